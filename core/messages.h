@@ -1,0 +1,87 @@
+#pragma once
+// Every language-paired text of the program: messages and menu captions.
+// A pair is (Japanese, English), chosen by the setting Language: 0 Japanese,
+// 1 English. "\r" inside a message is a line break. Texts that exist in one
+// language only stand below the pairs.
+
+#include <string>
+#include <string_view>
+
+namespace velt {
+
+struct TextPair {
+  std::string_view ja;
+  std::string_view en;
+};
+
+// The text of a pair for a language. Only 1 selects English; every other
+// value, including a meaningless one from a damaged settings file, gives the
+// Japanese text, which is also the design language of every caption.
+constexpr std::string_view Pick(const TextPair& pair, int language) {
+  return language == 1 ? pair.en : pair.ja;
+}
+
+inline std::string PickText(const TextPair& pair, int language) {
+  return std::string(Pick(pair, language));
+}
+
+namespace msg {
+
+// Echo data file: follows the path, without a blank, in the overwrite question.
+inline constexpr TextPair FileExistsOverwrite{
+    "ファイルが既に存在します。\r上書きしてもよろしいですか？", " file exist.\rOver write OK?"};
+// Offer to read "veltdata.csv" at start and after a change of directory.
+inline constexpr TextPair ReadEchoData{
+    "エコーデータファイルが存在します。\rデータを読み込みますか",
+    "veltdata.csv file exist\rWant to read echo data ?"};
+// Close question and the question before a change of directory.
+inline constexpr TextPair SaveEchoData{"エコーデータをファイルに保存しますか？",
+                                       "Want to Save veltdata.csv ?"};
+// Commit rejected by the input-error rule.
+inline constexpr TextPair InputError{"入力ミスがありますので、データを破棄します。",
+                                     "Error input data."};
+// File-size report written.
+inline constexpr TextPair FileSizeSaved{"ファイルサイズのデータを filesize.csv に保存しました。",
+                                        "File size Data saved to filesize.csv."};
+
+// Japanese only, whatever the language.
+inline constexpr std::string_view SettingsInvalid =
+    "設定ファイルの中身が違います。\rデフォルト値を設定しました。";
+// "%s" stands for the name.
+inline constexpr std::string_view InvalidFileName = "不正なファイル名 - %s";
+// "%s" stands for the text that is not a number.
+inline constexpr std::string_view NotAnInteger = "'%s' は整数ではありません";
+
+}  // namespace msg
+
+namespace caption {
+
+inline constexpr std::string_view WindowTitle = "VeltView Ver.2.20";
+
+inline constexpr TextPair N00{"ファイル(&F)", "File(&F)"};
+inline constexpr TextPair N01{"ディレクトリ指定(&D)", "Directry(&D)"};
+inline constexpr TextPair N02{"エコーデータの保存(&S)", "Save veltdata.csv(&S)"};
+inline constexpr TextPair N03{"名前をつけてデータ保存", "Save as ..."};
+inline constexpr TextPair N04{"ファイルサイズデータの出力", "Out of filesize"};
+inline constexpr TextPair N05{"全pngファイルの再圧縮", "Recompress all PNGfile"};
+inline constexpr TextPair N06{"エコーデータを保存して終了", "Save && Exit"};
+inline constexpr TextPair Exit1{"終了(&X)", "Exit(&X)"};
+inline constexpr TextPair N10{"表示(&V)", "View(&V)"};
+inline constexpr TextPair N11{"エコーデータの表示", "Echo Data"};
+inline constexpr TextPair N12{"マークの一覧表示", "Mark file list"};
+inline constexpr TextPair N13{"簡易グラフの表示(&G)", "Graph(&G)"};
+inline constexpr TextPair N20{"設定(&C)", "Setup(&C)"};
+inline constexpr TextPair N21{"環境設定(&C)", "Setup(&C)"};
+inline constexpr TextPair N22{"設定値を保存", "Save setup..."};
+inline constexpr TextPair Help1{"ヘルプ(&H)", "Help(&H)"};
+inline constexpr TextPair Help2{"ヘルプ(&H)", "Help(Japanese)"};
+inline constexpr TextPair About1{"バージョン情報(&A)", "About(&A)"};
+
+// The Debug menu is never translated.
+inline constexpr std::string_view NDG0 = "デバッグ";
+inline constexpr std::string_view NDG1 = "設定の表示";
+inline constexpr std::string_view NDG2 = "テスト";
+inline constexpr std::string_view N1 = "テスト２";
+
+}  // namespace caption
+}  // namespace velt
