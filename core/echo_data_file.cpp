@@ -1,0 +1,94 @@
+#include "core/echo_data_file.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "core/cp932.h"
+#include "core/messages.h"
+#include "core/text_file.h"
+
+namespace velt {
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string FormatDataLine(const TEData0& r) {
+  std::string line;
+  line.reserve(r.FileName.size() + r.SlotText.size() + r.Memo.size() + 16);
+  line.append(r.FileName).append(",").append(r.SlotText).append(",");
+  line.append(r.EchoCount).append(",").append(r.LongEchoCount).append(",");
+  line.append(r.OtherCount).append(",").append(r.ObsMinutes).append(",");
+  line.append(r.Memo);
+  return line;
+}
+
+std::string BackupPathOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".bak";
+  return path.substr(0, dot) + ".bak";
+}
+
+void MakeBackup(const std::string& path) {
+  if (!FileExists(path)) return;
+  const std::string backup = BackupPathOf(path);
+  // A file that already has the name ".bak" would be deleted by its own
+  // backup; it is overwritten in place instead.
+  if (backup == path) return;
+  if (FileExists(backup)) std::remove(backup.c_str());
+  std::rename(path.c_str(), backup.c_str());
+}
+
+void WriteDataFile(EchoTable& table, const std::string& path) {
+  table.SortByTime();
+  MakeBackup(path);
+  table.FillEmptyCounts();
+  std::string text;
+  for (const TEData0& r : table.Records()) {
+    if (!r.HasData()) continue;
+    text += FormatDataLine(r);
+    text += "\r\n";
+  }
+  WriteFileBytes(path, Utf8ToCp932(text));
+}
+
+bool SaveDataFile(EchoTable& table, const std::string& path, Dialogs& dialogs, int language) {
+  if (FileExists(path) &&
+      !dialogs.AskYesNo(path + PickText(msg::FileExistsOverwrite, language))) {
+    return false;
+  }
+  WriteDataFile(table, path);
+  return true;
+}
+
+namespace {
+
+// Splits off the text up to the first "," and the "," itself; without a ","
+// the whole rest is the field and nothing remains.
+std::string_view TakeField(std::string_view& rest) {
+  const std::size_t comma = rest.find(',');
+  std::string_view field = rest.substr(0, comma);
+  rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+  return field;
+}
+
+}  // namespace
+
+void ReadDataFile(EchoTable& table, const std::string& path) {
+  if (!FileExists(path)) return;
+  const std::string text = Cp932ToUtf8(ReadFileBytes(path));
+  for (std::string_view rest : SplitLines(text)) {
+    const std::string_view name = TakeField(rest);
+    TakeField(rest);  // the slot text is made again from the name
+    const std::string_view echo = TakeField(rest);
+    const std::string_view longEcho = TakeField(rest);
+    const std::string_view other = TakeField(rest);
+    const std::string_view minutes = TakeField(rest);
+    table.StoreFromFile(name, echo, longEcho, other, minutes, rest);
+  }
+}
+
+}  // namespace velt

@@ -1,0 +1,62 @@
+#pragma once
+// The echo data file, "veltdata.csv": the values typed for the images of one
+// directory, kept between runs.
+//
+// One line per record with data, in time order, CR LF after every line, no
+// header, cp932 bytes. Seven fields joined by "," without quoting:
+//
+//   1 FileName       image file name
+//   2 SlotText       "YYYY/MM/DD hh:m0", or empty; recomputed when read
+//   3 EchoCount      decimal; "0" when empty
+//   4 LongEchoCount  decimal; "0" when empty
+//   5 OtherCount     decimal; "0" when empty
+//   6 ObsMinutes     observed minutes (never missing minutes), or empty
+//   7 Memo           to the end of the line, commas included
+//
+// 2601021234.png,2026/01/02 12:30,3,1,0,6,NS
+//
+// Before the file is rewritten the previous one is moved to the same name
+// with the extension ".bak".
+
+#include <string>
+
+#include "core/dialogs.h"
+#include "core/echo_table.h"
+
+namespace velt {
+
+// The standard name, in the image directory.
+inline constexpr const char* EchoDataFileName = "veltdata.csv";
+
+// The seven fields of a record as they stand, joined by ",", no line end.
+std::string FormatDataLine(const TEData0& record);
+
+// The path with its extension replaced by ".bak" (a path without extension
+// gets ".bak" appended).
+std::string BackupPathOf(const std::string& path);
+
+// Moves an existing file at the path to its ".bak" name, deleting an older
+// backup first. Does nothing when no file exists; failures are ignored (the
+// write that follows reports its own).
+void MakeBackup(const std::string& path);
+
+// Sorts the table by time, keeps the previous file as ".bak" and writes every
+// record with data, filling empty counts with "0" in the records themselves.
+// Throws FileError when the file cannot be written; the table keeps
+// everything.
+void WriteDataFile(EchoTable& table, const std::string& path);
+
+// Asks before overwriting an existing file (path followed by the message of
+// the language), then WriteDataFile. Returns false when the user said No:
+// nothing was written and no backup made.
+bool SaveDataFile(EchoTable& table, const std::string& path, Dialogs& dialogs, int language);
+
+// Reads the file into the table: each line updates the record of its name or
+// appends one. Does nothing when no file exists. LF-only line ends are
+// accepted. Throws FileError when the file cannot be read.
+void ReadDataFile(EchoTable& table, const std::string& path);
+
+// Whether a regular file (or anything but a directory) exists at the path.
+bool FileExists(const std::string& path);
+
+}  // namespace velt

@@ -1,0 +1,227 @@
+#include "core/echo_table.h"
+
+#include <utility>
+
+#include "core/echo_data_file.h"
+
+namespace velt {
+
+namespace {
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+}
+
+EchoTable::EchoTable() : clock_(LocalClockRef()) {}
+
+void EchoTable::InitTable() { InitTable(LocalClockRef()); }
+
+void EchoTable::InitTable(const ClockRef& clock) {
+  ClearTable();
+  clock_ = clock;
+}
+
+void EchoTable::ClearTable() {
+  records_.clear();
+  index_.clear();
+}
+
+std::size_t EchoTable::IndexOf(std::string_view name) const {
+  auto it = index_.find(name);
+  return it == index_.end() ? npos : it->second;
+}
+
+const TEData0* EchoTable::Find(std::string_view name) const {
+  const std::size_t i = IndexOf(name);
+  return i == npos ? nullptr : &records_[i];
+}
+
+TEData0 EchoTable::FreshRecord(std::string_view name) const {
+  TEData0 record;
+  record.FileName = std::string(name);
+  record.ObsTime = NameToTime(name, clock_);
+  record.SlotText = SlotTextOf(name, clock_);
+  record.ObsMinutes = DefaultMinutes(name);
+  record.PngPending = true;
+  return record;
+}
+
+std::size_t EchoTable::Append(TEData0 record) {
+  const std::size_t i = records_.size();
+  index_.emplace(record.FileName, i);
+  records_.push_back(std::move(record));
+  return i;
+}
+
+void EchoTable::AddFiles(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (IndexOf(name) == npos) Append(FreshRecord(name));
+  }
+}
+
+TRecordFields EchoTable::GetRecord(std::string_view name) const {
+  const TEData0* found = Find(name);
+  const TEData0 fresh = found ? TEData0{} : FreshRecord(name);
+  const TEData0& r = found ? *found : fresh;
+  return TRecordFields{r.SlotText, r.EchoCount, r.LongEchoCount, r.ObsMinutes,
+                       r.Memo,     r.OtherCount, r.Marked};
+}
+
+void EchoTable::CommitRecord(std::string_view name, std::string_view echo,
+                             std::string_view longEcho, std::string_view minutes,
+                             std::string_view memo, std::string_view other, bool mark) {
+  std::size_t i = IndexOf(name);
+  if (i == npos) i = Append(FreshRecord(name));
+  TEData0& r = records_[i];
+  if (r.EchoCount != echo || r.LongEchoCount != longEcho || r.ObsMinutes != minutes ||
+      r.Memo != memo || r.OtherCount != other) {
+    r.EchoCount = echo;
+    r.LongEchoCount = longEcho;
+    r.ObsMinutes = minutes;
+    r.Memo = memo;
+    r.OtherCount = other;
+    r.Edited = true;
+    if (r.PngPending && hook_) {
+      // The hook may throw: the values stay stored, the mark is not taken.
+      const std::string fileName = r.FileName;
+      if (hook_(fileName)) records_[i].PngPending = false;
+    }
+  }
+  records_[i].Marked = mark;
+}
+
+void EchoTable::ResetRecord(std::string_view name) {
+  const std::size_t i = IndexOf(name);
+  if (i == npos) return;
+  TEData0& r = records_[i];
+  r.EchoCount.clear();
+  r.LongEchoCount.clear();
+  r.Memo.clear();
+  r.OtherCount.clear();
+  r.ObsMinutes = DefaultMinutes(r.FileName);
+  r.Marked = false;
+  r.Edited = false;
+  r.FromFile = false;
+}
+
+bool EchoTable::IsModified() const {
+  for (const TEData0& r : records_) {
+    if (r.Edited) return true;
+  }
+  return false;
+}
+
+bool EchoTable::HasMarks() const {
+  for (const TEData0& r : records_) {
+    if (r.Marked) return true;
+  }
+  return false;
+}
+
+void EchoTable::SortByTime() {
+  const std::size_t n = records_.size();
+  std::size_t cursor = 0;
+  while (cursor + 1 < n) {
+    // Every exchange with the cursor brings a strictly earlier time to it.
+    for (std::size_t j = cursor + 1; j < n; ++j) {
+      if (records_[cursor].ObsTime > records_[j].ObsTime) {
+        std::swap(records_[cursor], records_[j]);
+        index_[records_[cursor].FileName] = cursor;
+        index_[records_[j].FileName] = j;
+      }
+    }
+    // A run of consecutive ten-minute slots is taken as in place.
+    while (cursor + 1 < n && records_[cursor + 1].ObsTime == records_[cursor].ObsTime + 10) {
+      ++cursor;
+    }
+    ++cursor;
+  }
+}
+
+void EchoTable::ListDataLines(std::vector<std::string>& lines) const {
+  lines.clear();
+  for (const TEData0& r : records_) {
+    if (r.HasData()) lines.push_back(FormatDataLine(r));
+  }
+}
+
+void EchoTable::ListMarked(std::vector<std::string>& names) const {
+  names.clear();
+  for (const TEData0& r : records_) {
+    if (r.Marked) names.push_back(r.FileName);
+  }
+}
+
+std::string EchoTable::NextUnfilled(std::string_view name) const {
+  const std::size_t start = IndexOf(name);
+  if (start == npos) return {};
+  for (std::size_t i = start; i < records_.size(); ++i) {
+    if (!records_[i].HasData()) return records_[i].FileName;
+  }
+  return {};
+}
+
+std::string EchoTable::PrevUnfilled(std::string_view name) const {
+  std::size_t start = IndexOf(name);
+  if (start == npos) start = records_.size();
+  for (std::size_t i = start; i-- > 0;) {
+    if (!records_[i].HasData()) return records_[i].FileName;
+  }
+  return {};
+}
+
+std::string EchoTable::NextMarked(std::string_view name) const {
+  const std::size_t start = IndexOf(name);
+  if (start == npos) return {};
+  for (std::size_t i = start + 1; i < records_.size(); ++i) {
+    if (records_[i].Marked) return records_[i].FileName;
+  }
+  return {};
+}
+
+std::string EchoTable::PrevMarked(std::string_view name) const {
+  std::size_t start = IndexOf(name);
+  if (start == npos) start = records_.size();
+  for (std::size_t i = start; i-- > 0;) {
+    if (records_[i].Marked) return records_[i].FileName;
+  }
+  return {};
+}
+
+void EchoTable::StoreFromFile(std::string_view name, std::string_view echo,
+                              std::string_view longEcho, std::string_view other,
+                              std::string_view minutes, std::string_view memo) {
+  std::size_t i = IndexOf(name);
+  if (i == npos) {
+    TEData0 record;
+    record.FileName = std::string(name);
+    record.ObsTime = NameToTime(name, clock_);
+    i = Append(std::move(record));
+  }
+  TEData0& r = records_[i];
+  r.SlotText = SlotTextOf(name, clock_);
+  r.EchoCount = echo;
+  r.LongEchoCount = longEcho;
+  r.OtherCount = other;
+  r.ObsMinutes = minutes;
+  r.Memo = memo;
+  r.FromFile = true;
+  r.Marked = false;
+  r.PngPending = false;
+}
+
+bool EchoTable::SetMarked(std::string_view name) {
+  const std::size_t i = IndexOf(name);
+  if (i == npos) return false;
+  records_[i].Marked = true;
+  return true;
+}
+
+void EchoTable::FillEmptyCounts() {
+  for (TEData0& r : records_) {
+    if (!r.HasData()) continue;
+    if (r.EchoCount.empty()) r.EchoCount = "0";
+    if (r.LongEchoCount.empty()) r.LongEchoCount = "0";
+    if (r.OtherCount.empty()) r.OtherCount = "0";
+  }
+}
+
+}  // namespace velt

@@ -1,0 +1,148 @@
+#pragma once
+// The echo record table: one record per observation image of the current
+// directory and per line of the echo data file, in one ordered sequence.
+//
+// Order is insertion order until SortByTime reorders it; new records are
+// always appended. Names are compared byte for byte and are unique in the
+// table; lookups by name go through an index kept beside the sequence.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/file_names.h"
+
+namespace velt {
+
+// The echo record of one image. Entered values are held as texts, exactly as
+// the main window stored them.
+struct TEData0 {
+  std::string FileName;       // image file name without directory; the key
+  TObsTime ObsTime = NoStampTime;
+  std::string SlotText;       // "YYYY/MM/DD hh:m0" or empty
+  std::string EchoCount;      // decimal or empty
+  std::string LongEchoCount;  // decimal or empty
+  std::string ObsMinutes;     // observed minutes of the slot, decimal or empty
+  std::string Memo;           // noise codes and free text; may hold commas
+  std::string OtherCount;     // decimal or empty
+  bool Marked = false;        // bookmark
+  bool Edited = false;        // changed values were stored during this run
+  bool FromFile = false;      // the values came from the echo data file
+  bool PngPending = false;    // the image has not been recompressed this run
+
+  // Only records with data are saved and listed; the others are unfilled.
+  bool HasData() const { return Edited || FromFile; }
+};
+
+// What the main window shows for an image.
+struct TRecordFields {
+  std::string SlotText;
+  std::string EchoCount;
+  std::string LongEchoCount;
+  std::string ObsMinutes;
+  std::string Memo;
+  std::string OtherCount;
+  bool Marked = false;
+};
+
+// Re-saves the image of that name; reports whether it did.
+using RecompressHook = std::function<bool(const std::string& fileName)>;
+
+class EchoTable {
+public:
+  // Empty table with the clock reference of the local date, read now.
+  EchoTable();
+
+  // Empties the table and takes the clock reference from the local date.
+  void InitTable();
+  // Empties the table and takes the given clock reference (tests).
+  void InitTable(const ClockRef& clock);
+  // Removes every record; the clock reference stays.
+  void ClearTable();
+
+  const ClockRef& Clock() const { return clock_; }
+
+  // Appends a fresh record for each name that has no record yet, in list
+  // order. Existing records keep their values and places.
+  void AddFiles(const std::vector<std::string>& names);
+
+  // The values of a record. A name that is not in the table gives what a
+  // fresh record of that name would hold.
+  TRecordFields GetRecord(std::string_view name) const;
+
+  // Stores entered values. When any of the five texts differs from the stored
+  // one, all five are stored, the record becomes Edited and, when its image
+  // is still pending and a hook is installed, the hook is called (a true
+  // answer clears PngPending). Then Marked takes the mark flag. An error of
+  // the hook ends the call after the values are stored, before the mark.
+  // A name that is not in the table gets a fresh record first, so that a
+  // tally is never dropped.
+  void CommitRecord(std::string_view name, std::string_view echo, std::string_view longEcho,
+                    std::string_view minutes, std::string_view memo, std::string_view other,
+                    bool mark);
+
+  void SetRecompressHook(RecompressHook hook) { hook_ = std::move(hook); }
+
+  // Back to the fresh state: texts empty, minutes the default of the name,
+  // Marked, Edited and FromFile clear; PngPending as it was. Unknown names
+  // are ignored.
+  void ResetRecord(std::string_view name);
+
+  bool IsModified() const;  // any record Edited
+  bool HasMarks() const;    // any record Marked
+
+  // Exchange sort by ObsTime with a skip over runs of consecutive slots: a
+  // record exactly ten minutes after the one before it is taken as in place.
+  // A normal series of distinct slots ends fully sorted, in linear time.
+  void SortByTime();
+
+  // FormatDataLine of every record with data, in table order.
+  void ListDataLines(std::vector<std::string>& lines) const;
+  // The names of the marked records, in table order.
+  void ListMarked(std::vector<std::string>& names) const;
+
+  // Searches from the record of the given name; an unknown name counts as a
+  // place just past the last record. Results are names, or empty.
+  std::string NextUnfilled(std::string_view name) const;  // the start itself counts
+  std::string PrevUnfilled(std::string_view name) const;
+  std::string NextMarked(std::string_view name) const;    // the start itself does not count
+  std::string PrevMarked(std::string_view name) const;
+
+  // Read access in table order (text viewer, graph, tests).
+  const std::vector<TEData0>& Records() const { return records_; }
+  std::size_t Size() const { return records_.size(); }
+  const TEData0* Find(std::string_view name) const;
+
+  // --- used by the echo data and mark list files ---
+
+  // One line of the echo data file: updates the record of that name, or
+  // appends one, with the values of the line; the record is FromFile, not
+  // Marked and not PngPending. The slot text is made again from the name.
+  void StoreFromFile(std::string_view name, std::string_view echo, std::string_view longEcho,
+                     std::string_view other, std::string_view minutes, std::string_view memo);
+  // Sets Marked on the record of that name; false when there is none.
+  bool SetMarked(std::string_view name);
+  // Writes "0" into the empty counts of every record with data, as saving
+  // the data file does.
+  void FillEmptyCounts();
+
+private:
+  // Position of a name, or npos.
+  std::size_t IndexOf(std::string_view name) const;
+  TEData0 FreshRecord(std::string_view name) const;
+  std::size_t Append(TEData0 record);
+
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  ClockRef clock_;
+  std::vector<TEData0> records_;
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;
+  RecompressHook hook_;
+};
+
+}  // namespace velt

@@ -1,0 +1,120 @@
+#include "core/file_names.h"
+
+#include <ctime>
+
+namespace velt {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int TwoDigits(std::string_view s, std::size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); }
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// Days from 1 January of year 1 of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(int year, int month, int day) {
+  // Counts March-based years so that the leap day ends the year.
+  const std::int64_t y = month <= 2 ? year - 1 : year;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t mp = (month + 9) % 12;
+  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe;  // days since 1 March of year 0
+}
+
+}  // namespace
+
+ClockRef ClockRefOf(int year, int month) {
+  return ClockRef{year / 100, year % 100, month};
+}
+
+ClockRef LocalClockRef() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return ClockRefOf(local.tm_year + 1900, local.tm_mon + 1);
+}
+
+TObsTime CalendarTime(int year, int month, int day, int hour, int minute) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+      day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+    return NoStampTime;
+  }
+  static const std::int64_t kEpoch = DaysFromCivil(1899, 12, 30);
+  const std::int64_t days = DaysFromCivil(year, month, day) - kEpoch;
+  return days * 1440 + hour * 60 + minute;
+}
+
+std::string_view NameBase(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) return name;
+  return name.substr(0, dot);
+}
+
+std::string NameDigits(std::string_view name) {
+  std::string_view base = NameBase(name);
+  if (base.size() < 8) return {};
+  std::string_view last8 = base.substr(base.size() - 8);
+  for (char c : last8) {
+    if (!IsDigit(c)) return {};
+  }
+  return std::string(last8);
+}
+
+std::string NameStamp(std::string_view name, const ClockRef& clock) {
+  const std::string d8 = NameDigits(name);
+  if (d8.empty()) return {};
+  const std::string_view base = NameBase(name);
+  int year;
+  if (base.size() >= 10 && IsDigit(base[base.size() - 10]) && IsDigit(base[base.size() - 9])) {
+    const int yy = TwoDigits(base, base.size() - 10);
+    year = yy > clock.CurYY ? (clock.CurCentury - 1) * 100 + yy : clock.CurCentury * 100 + yy;
+  } else {
+    const int month = TwoDigits(d8, 0);
+    year = clock.CurCentury * 100 + clock.CurYY - (month > clock.CurMonth ? 1 : 0);
+  }
+  return std::to_string(year) + d8;
+}
+
+TObsTime NameToTime(std::string_view name, const ClockRef& clock) {
+  const std::string s = NameStamp(name, clock);
+  if (s.size() != 12) return NoStampTime;  // also a year that is not four digits
+  for (char c : s) {
+    if (!IsDigit(c)) return NoStampTime;
+  }
+  const int year = std::stoi(s.substr(0, 4));
+  return CalendarTime(year, TwoDigits(s, 4), TwoDigits(s, 6), TwoDigits(s, 8), TwoDigits(s, 10));
+}
+
+std::string SlotTextOf(std::string_view name, const ClockRef& clock) {
+  const std::string s = NameStamp(name, clock);
+  if (s.size() < 12) return {};
+  // The stamp is the year in decimal followed by MMDDhhmm; with a year of
+  // four digits this is characters 1-4, 5-6, 7-8, 9-10 and 11.
+  std::string slot;
+  slot.reserve(16);
+  slot.append(s, 0, 4).append("/").append(s, 4, 2).append("/").append(s, 6, 2);
+  slot.append(" ").append(s, 8, 2).append(":").append(s, 10, 1).append("0");
+  return slot;
+}
+
+std::string DefaultMinutes(std::string_view name) {
+  const std::string d8 = NameDigits(name);
+  if (d8.empty()) return {};
+  return std::to_string(10 - (d8[7] - '0'));
+}
+
+bool MatchesPngMask(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string_view ext = name.substr(name.size() - 4);
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  return ext[0] == '.' && lower(ext[1]) == 'p' && lower(ext[2]) == 'n' && lower(ext[3]) == 'g';
+}
+
+}  // namespace velt

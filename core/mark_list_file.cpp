@@ -1,0 +1,25 @@
+#include "core/mark_list_file.h"
+
+#include "core/cp932.h"
+#include "core/echo_data_file.h"
+#include "core/text_file.h"
+
+namespace velt {
+
+void SaveMarkList(const EchoTable& table, const std::string& path) {
+  if (!table.HasMarks()) return;
+  MakeBackup(path);
+  std::string text;
+  for (const TEData0& r : table.Records()) {
+    if (r.Marked) text.append(r.FileName).append("\r\n");
+  }
+  WriteFileBytes(path, Utf8ToCp932(text));
+}
+
+void LoadMarkList(EchoTable& table, const std::string& path) {
+  if (!FileExists(path)) return;
+  const std::string text = Cp932ToUtf8(ReadFileBytes(path));
+  for (std::string_view line : SplitLines(text)) table.SetMarked(line);
+}
+
+}  // namespace velt

@@ -1,0 +1,23 @@
+#pragma once
+// The mark list file, "marklist.txt": the bookmarked image names of one
+// directory, one name per line, CR LF after every line, cp932 bytes, in table
+// order. The previous file is kept as "marklist.bak".
+
+#include <string>
+
+#include "core/echo_table.h"
+
+namespace velt {
+
+inline constexpr const char* MarkListFileName = "marklist.txt";
+
+// Writes the names of the marked records. With no record marked nothing is
+// written and an existing file stays as it is. Throws FileError.
+void SaveMarkList(const EchoTable& table, const std::string& path);
+
+// Marks every record whose name equals a whole line of the file exactly.
+// Marks already set stay set; unknown names are ignored; a missing file does
+// nothing. Throws FileError when the file cannot be read.
+void LoadMarkList(EchoTable& table, const std::string& path);
+
+}  // namespace velt

@@ -1,0 +1,199 @@
+#include "settings/settings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <string_view>
+#include <vector>
+
+#include "core/build_config.h"
+#include "core/cp932.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "core/text_file.h"
+
+namespace velt {
+namespace {
+
+// Offsets of the fields in the settings file.
+constexpr std::size_t kFormatId = 0;
+constexpr std::size_t kLanguage = 4;
+constexpr std::size_t kDispMax = 8;
+constexpr std::size_t kDispMin = 12;
+constexpr std::size_t kLineStep = 16;
+constexpr std::size_t kUseOther = 20;
+constexpr std::size_t kSpecialMode = 21;
+constexpr std::size_t kLoadMarks = 22;
+constexpr std::size_t kAutoRecompress = 23;
+constexpr std::size_t kMissingTime = 24;
+constexpr std::size_t kNoiseKey1 = 25;
+constexpr std::size_t kNoiseKey2 = 281;
+constexpr std::size_t kNoiseKey3 = 537;
+constexpr std::size_t kDataDir = 793;
+constexpr std::size_t kTextField = 256;  // length byte and up to 255 bytes
+
+// The build's default language: Japanese.
+constexpr std::uint8_t kBuildLanguage = 0;
+
+void PutInt32(SettingsImage& image, std::size_t at, std::int32_t value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::int32_t GetInt32(std::span<const std::uint8_t, SettingsFileSize> bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v |= std::uint32_t{bytes[at + i]} << (8 * i);
+  return static_cast<std::int32_t>(v);
+}
+
+void PutText(SettingsImage& image, std::size_t at, const std::string& text) {
+  const std::string bytes = Utf8ToCp932(text, kTextField - 1);
+  image[at] = static_cast<std::uint8_t>(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) image[at + 1 + i] = static_cast<std::uint8_t>(bytes[i]);
+}
+
+std::string GetText(std::span<const std::uint8_t, SettingsFileSize> bytes, std::size_t at) {
+  const std::size_t length = bytes[at];
+  return Cp932ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data() + at + 1), length));
+}
+
+std::string FileNameWithoutExtension(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+}  // namespace
+
+std::string ProgramPath() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return "veltview";
+    if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string SettingsPathOf(const std::string& programPath) {
+  const std::size_t slash = programPath.rfind('/');
+  const std::size_t dot = programPath.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return programPath + ".ini";
+  }
+  return programPath.substr(0, dot) + ".ini";
+}
+
+std::uint8_t DefaultLanguageOf(const std::string& programPath) {
+  if (DebugBuild) return kBuildLanguage;
+  const std::string name = FileNameWithoutExtension(programPath);
+  if (name.empty()) return kBuildLanguage;
+  const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(name.back())));
+  if (last == 'E') return 1;
+  if (last == 'J' || last == 'W') return 0;
+  return kBuildLanguage;
+}
+
+void DefaultSettings(TCnfData& cnf, const std::string& programPath) {
+  cnf = TCnfData{};
+  cnf.Language = DefaultLanguageOf(programPath);
+  const std::size_t slash = programPath.rfind('/');
+  cnf.DataDir = slash == std::string::npos ? std::string(".")
+                : slash == 0                 ? std::string("/")
+                                             : programPath.substr(0, slash);
+  cnf.SettingsPath = SettingsPathOf(programPath);
+}
+
+SettingsImage MakeSettingsImage(const TCnfData& cnf) {
+  SettingsImage image{};
+  PutInt32(image, kFormatId, cnf.FormatId);
+  image[kLanguage] = cnf.Language;
+  PutInt32(image, kDispMax, cnf.DispMax);
+  PutInt32(image, kDispMin, cnf.DispMin);
+  PutInt32(image, kLineStep, cnf.LineStep);
+  image[kUseOther] = cnf.UseOther ? 1 : 0;
+  image[kSpecialMode] = cnf.SpecialMode;
+  image[kLoadMarks] = cnf.LoadMarks ? 1 : 0;
+  image[kAutoRecompress] = cnf.AutoRecompress ? 1 : 0;
+  image[kMissingTime] = cnf.MissingTime ? 1 : 0;
+  PutText(image, kNoiseKey1, cnf.NoiseKey1);
+  PutText(image, kNoiseKey2, cnf.NoiseKey2);
+  PutText(image, kNoiseKey3, cnf.NoiseKey3);
+  PutText(image, kDataDir, cnf.DataDir);
+  return image;
+}
+
+void ParseSettingsImage(std::span<const std::uint8_t, SettingsFileSize> bytes, TCnfData& cnf) {
+  cnf.FormatId = GetInt32(bytes, kFormatId);
+  cnf.Language = bytes[kLanguage];
+  cnf.DispMax = GetInt32(bytes, kDispMax);
+  cnf.DispMin = GetInt32(bytes, kDispMin);
+  cnf.LineStep = GetInt32(bytes, kLineStep);
+  cnf.UseOther = bytes[kUseOther] != 0;
+  cnf.SpecialMode = bytes[kSpecialMode];
+  cnf.LoadMarks = bytes[kLoadMarks] != 0;
+  cnf.AutoRecompress = bytes[kAutoRecompress] != 0;
+  cnf.MissingTime = bytes[kMissingTime] != 0;
+  cnf.NoiseKey1 = GetText(bytes, kNoiseKey1);
+  cnf.NoiseKey2 = GetText(bytes, kNoiseKey2);
+  cnf.NoiseKey3 = GetText(bytes, kNoiseKey3);
+  cnf.DataDir = GetText(bytes, kDataDir);
+}
+
+void LoadSettings(TCnfData& cnf, const std::string& programPath, Dialogs& dialogs) {
+  const std::string path = cnf.SettingsPath;
+  auto reject = [&] {
+    dialogs.Message(std::string(msg::SettingsInvalid));
+    DefaultSettings(cnf, programPath);
+  };
+  std::string bytes;
+  try {
+    bytes = ReadFileBytes(path);
+  } catch (const FileError&) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) reject();  // there, but unreadable
+    return;
+  }
+  if (bytes.size() != SettingsFileSize) return reject();
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::span<const std::uint8_t, SettingsFileSize> image(data, SettingsFileSize);
+  if (GetInt32(image, kFormatId) != TCnfData{}.FormatId) return reject();
+  ParseSettingsImage(image, cnf);
+  cnf.SettingsPath = path;
+  // A language byte that means nothing (a damaged file) falls back to the
+  // program's default, so that messages, captions and the report agree.
+  if (cnf.Language > 1) cnf.Language = DefaultLanguageOf(programPath);
+}
+
+void SaveSettings(const TCnfData& cnf) {
+  const SettingsImage image = MakeSettingsImage(cnf);
+  WriteFileBytes(cnf.SettingsPath,
+                 std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+}
+
+std::string LanguageName(int language) {
+  switch (language) {
+    case 0: return "Japanese";
+    case 1: return "English";
+    default: return "null";
+  }
+}
+
+std::string SettingsReport(const TCnfData& cnf) {
+  std::string text;
+  text += "設定内容\r設定ファイル名      " + cnf.SettingsPath + "\r";
+  text += "データ表示部の      最大:" + std::to_string(cnf.DispMax) +
+          "  最小:" + std::to_string(cnf.DispMin) + "\r";
+  text += "拡大表示のライン間  " + std::to_string(cnf.LineStep) + "\r";
+  text += "データファイルのディレクトリ名\r";
+  text += std::string(20, ' ') + cnf.DataDir + "\r";
+  text += std::string("入力データの項目数  ") + (cnf.UseOther ? "True" : "False") + "\r";
+  text += "言語　　　　　　　  " + LanguageName(cnf.Language) + "\r";
+  return text;
+}
+
+}  // namespace velt
