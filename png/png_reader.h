@@ -92,6 +92,10 @@ private:
   void ReadImage();
   void ChooseFormat();
   void DecodeRows();
+  bool Supply();
+  void Consume();
+  bool InflateRow(uint8_t* out, size_t length);
+  void ConvertRow(const uint8_t* data, int pixels, uint8_t* out, uint8_t* mask) const;
   void FillMaskFromPalette();
 
   int32_t width_ = 0, height_ = 0;  // from IHDR, checked at the first IDAT
@@ -99,6 +103,7 @@ private:
   Dib* mask_ = nullptr;  // the mask in use
   std::string keyText_;
   std::unique_ptr<Inflater> inflater_;
+  Convert convert_{};
 };
 
 }  // namespace velt
