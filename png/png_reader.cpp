@@ -47,6 +47,8 @@ constexpr const char* kReadError = "Read Image (PNG): Read Error";
 // Inflate takes its input from the current IDAT chunk in blocks of at most
 // this many bytes.
 constexpr int32_t kInflateBlock = 32768;
+// Room for the rows inflated in one go.
+constexpr size_t kBatchBytes = 65536;
 
 // Adam7: first column, column step, first row, row step of the seven passes.
 struct Pass {
@@ -126,12 +128,15 @@ struct TZUZIZIReadStream::Inflater {
   z_stream zs{};
   bool started = false;
   uint32_t offered = 0;  // bytes handed to zlib at the last supply
-  bool firstChunk = true;
   std::unique_ptr<uint8_t[]> rows;  // current and previous data rows, converted row, mask row
   uint8_t* cur = nullptr;
   uint8_t* prev = nullptr;
   uint8_t* converted = nullptr;
   uint8_t* maskRow = nullptr;
+  // Rows are inflated several at a time (zlib's fast path wants room), into
+  // a batch of whole rows of at most kBatchBytes, never past the last row.
+  std::unique_ptr<uint8_t[]> batch;
+  size_t batchRows = 1;
   ~Inflater() {
     if (started) inflateEnd(&zs);
   }
@@ -508,23 +513,23 @@ void TZUZIZIReadStream::Consume() {
   z.offered = z.zs.avail_in;
 }
 
-bool TZUZIZIReadStream::InflateRow(uint8_t* out, size_t length) {
+// Inflates up to length bytes; returns how many arrived (fewer on a failure).
+size_t TZUZIZIReadStream::InflateRows(uint8_t* out, size_t length) {
   Inflater& z = *inflater_;
   z.zs.next_out = out;
   z.zs.avail_out = static_cast<uInt>(length);
   while (z.zs.avail_out > 0) {
     if (z.zs.avail_in == 0) {
-      if (!Supply()) return false;
-      z.firstChunk = false;
+      if (!Supply()) break;
     }
     uInt inBefore = z.zs.avail_in, outBefore = z.zs.avail_out;
     int result = inflate(&z.zs, Z_NO_FLUSH);
     Consume();
-    if (result == Z_STREAM_END) return z.zs.avail_out == 0;
-    if (result != Z_OK && result != Z_BUF_ERROR) return false;
-    if (z.zs.avail_in == inBefore && z.zs.avail_out == outBefore && z.zs.avail_in > 0) return false;
+    if (result == Z_STREAM_END) break;
+    if (result != Z_OK && result != Z_BUF_ERROR) break;
+    if (z.zs.avail_in == inBefore && z.zs.avail_out == outBefore && z.zs.avail_in > 0) break;
   }
-  return true;
+  return length - z.zs.avail_out;
 }
 
 void TZUZIZIReadStream::DecodeRows() {
@@ -541,6 +546,8 @@ void TZUZIZIReadStream::DecodeRows() {
   z.prev = z.cur + dataRoom;
   z.converted = z.prev + dataRoom;
   z.maskRow = z.converted + bitmapStride + 4;
+  z.batchRows = std::max<size_t>(1, kBatchBytes / (dataStride + 1));
+  z.batch.reset(new uint8_t[z.batchRows * (dataStride + 1)]);
 
   const int passCount = Interlace ? 7 : 1;
   const Pass plain{0, 1, 0, 1};
@@ -561,9 +568,24 @@ void TZUZIZIReadStream::DecodeRows() {
     const int passWidth = (width - pass.x0 + pass.dx - 1) / pass.dx;
     const size_t rowLength = (static_cast<size_t>(passWidth) * DataBits + 7) / 8;
     std::memset(z.prev, 0, rowLength + 1);
+    const int passRows = (height - pass.y0 + pass.dy - 1) / pass.dy;
+    size_t batched = 0, batchAt = 0;  // rows inflated into the batch, rows used of it
+    bool inflateFailed = false;
     for (int y = pass.y0; y < height; y += pass.dy) {
-      if (!InflateRow(z.cur, rowLength + 1) || !Unfilter(z.cur[0], z.cur + 1, z.prev + 1, rowLength, bpp))
-        throw EZUZIZI(kReadError);
+      if (batchAt == batched) {
+        if (inflateFailed) throw EZUZIZI(kReadError);
+        const int rowIndex = (y - pass.y0) / pass.dy;
+        const size_t want = std::min<size_t>(z.batchRows, static_cast<size_t>(passRows - rowIndex));
+        const size_t got = InflateRows(z.batch.get(), want * (rowLength + 1));
+        batched = got / (rowLength + 1);
+        batchAt = 0;
+        // The whole rows that did arrive are placed before the failure is
+        // raised.
+        inflateFailed = batched < want;
+        if (batched == 0) throw EZUZIZI(kReadError);
+      }
+      std::memcpy(z.cur, z.batch.get() + batchAt++ * (rowLength + 1), rowLength + 1);
+      if (!Unfilter(z.cur[0], z.cur + 1, z.prev + 1, rowLength, bpp)) throw EZUZIZI(kReadError);
       if (transform) {
         std::memcpy(z.prev, z.cur, rowLength + 1);
         OnDecodeRow(*this, z.cur + 1, keyText_, counter, static_cast<int>(rowLength));

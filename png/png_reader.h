@@ -94,12 +94,11 @@ private:
   void DecodeRows();
   bool Supply();
   void Consume();
-  bool InflateRow(uint8_t* out, size_t length);
+  size_t InflateRows(uint8_t* out, size_t length);
   void ConvertRow(const uint8_t* data, int pixels, uint8_t* out, uint8_t* mask) const;
   void FillMaskFromPalette();
 
-  int32_t width_ = 0, height_ = 0;  // from IHDR, checked at the first IDAT
-  uint32_t rawWidth_ = 0, rawHeight_ = 0;
+  uint32_t rawWidth_ = 0, rawHeight_ = 0;  // from IHDR, checked at the first IDAT
   Dib* mask_ = nullptr;  // the mask in use
   std::string keyText_;
   std::unique_ptr<Inflater> inflater_;
