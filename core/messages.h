@@ -43,6 +43,9 @@ inline constexpr TextPair InputError{"入力ミスがありますので、デー
 // File-size report written.
 inline constexpr TextPair FileSizeSaved{"ファイルサイズのデータを filesize.csv に保存しました。",
                                         "File size Data saved to filesize.csv."};
+// A file that the PNG reader finished without a picture (it ends before its
+// image data, e.g. while it is still being written). "%s" stands for the name.
+inline constexpr TextPair NoImageData{"画像データがありません - %s", "No image data - %s"};
 
 // Japanese only, whatever the language.
 inline constexpr std::string_view SettingsInvalid =

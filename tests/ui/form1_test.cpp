@@ -1,0 +1,498 @@
+// The main window on a directory of small spectrogram images, with scripted
+// message boxes: start-up, stepping, commits, a damaged file, closing.
+#include "ui/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/errors.h"
+#include "core/text_file.h"
+#include "png/zuzizi.h"
+#include "settings/settings.h"
+
+namespace velt {
+namespace {
+
+constexpr const char* Names[] = {"2612010000.png", "2612010010.png", "2612010023.png"};
+
+// A 720 x 720 palette picture of one background colour (which tells the
+// images apart), with the time mark at `tick`.
+void WriteSpectrogram(const QString& path, QRgb background, int tick) {
+  QImage image(720, 720, QImage::Format_Indexed8);
+  image.setColorTable({background, qRgb(0, 0, 0), qRgb(255, 255, 0)});
+  image.fill(0);
+  image.setPixel(tick, 91, 1);
+  for (int y = 92; y <= 94; ++y) image.setPixel(tick, y, 2);
+  ASSERT_TRUE(image.save(path, "PNG"));
+}
+
+QRgb Background(int i) { return qRgb(40 + 60 * i, 20, 90); }
+
+class Form1Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    previousDir_ = QDir::currentPath();
+    for (int i = 0; i < 3; ++i) WriteSpectrogram(Path(Names[i]), Background(i), 61 + i);
+  }
+  void TearDown() override {
+    if (form_) {
+      dialogs_.Script({Answer::No, Answer::No});
+      form_->hide();
+      form_.reset();
+    }
+    QDir::setCurrent(previousDir_);
+  }
+
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+  std::string StdPath(const QString& name) const { return Path(name).toStdString(); }
+  // The program lives in the image directory, so its default DataDir is it.
+  std::string ProgramPath() const { return StdPath("veltview"); }
+
+  void WriteSettings(const TCnfData& cnf) {
+    const SettingsImage image = MakeSettingsImage(cnf);
+    WriteFileBytes(StdPath("veltview.ini"), std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+  }
+  TCnfData DefaultCnf() {
+    TCnfData cnf;
+    DefaultSettings(cnf, ProgramPath());
+    return cnf;
+  }
+
+  TForm1& Start() {
+    form_ = std::make_unique<TForm1>(dialogs_, ProgramPath());
+    return *form_;
+  }
+
+  template <typename T>
+  T* Child(const char* name) {
+    T* child = form_->findChild<T*>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+  QString Text(const char* field) { return Child<QLineEdit>(field)->text(); }
+  void Type(const char* field, const QString& text) { Child<QLineEdit>(field)->setText(text); }
+  void PressReturn(const char* control) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(Child<QWidget>(control), &press);
+  }
+  QRgb ShownBackground() { return form_->Picture().pixel(300, 300); }
+  std::string LogText() {
+    std::string all;
+    for (const auto& e : dialogs_.Log()) all += e.kind + ": " + e.text + "\n";
+    return all;
+  }
+  std::vector<std::string> LoggedKinds() {
+    std::vector<std::string> kinds;
+    for (const auto& e : dialogs_.Log()) kinds.push_back(e.kind);
+    return kinds;
+  }
+
+  QTemporaryDir dir_;
+  QString previousDir_;
+  ScriptedDialogs dialogs_;
+  std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(Form1Test, StartsOnTheFirstImageWithoutADataFile) {
+  TForm1& form = Start();
+  EXPECT_TRUE(dialogs_.Log().empty());
+  EXPECT_EQ(QDir::currentPath(), QDir(dir_.path()).canonicalPath());
+  EXPECT_EQ(form.FileNames(), std::vector<std::string>(std::begin(Names), std::end(Names)));
+  EXPECT_EQ(form.SelectedIndex(), 0);
+  EXPECT_EQ(Text("echoF"), Names[0]);
+  EXPECT_EQ(Text("echoT"), "2026/12/01 00:00");
+  EXPECT_EQ(Text("EchoTime"), "10");
+  EXPECT_EQ(Text("EchoEcho"), "");
+  EXPECT_EQ(ShownBackground(), Background(0));
+  EXPECT_EQ(form.TimeMarkX(), 61);
+  EXPECT_EQ(form.Table().Size(), 3u);
+  EXPECT_EQ(form.windowTitle(), "VeltView Ver.2.20");
+  EXPECT_EQ(Child<QLabel>("Label0")->text(), "");
+  EXPECT_EQ(form.focusWidget(), Child<QWidget>("EchoEcho"));
+}
+
+TEST_F(Form1Test, StartOffersTheDataFileAndReadsItOnYes) {
+  WriteFileBytes(StdPath("veltdata.csv"),
+                 "gone.png,2026/11/30 23:50,1,0,0,10,\r\n2612010000.png,2026/12/01 00:00,3,1,0,8,NS\r\n");
+  dialogs_.Script(Answer::Yes);
+  TForm1& form = Start();
+  ASSERT_EQ(dialogs_.Log().size(), 1u);
+  EXPECT_EQ(dialogs_.Log()[0].kind, "yesno");
+  EXPECT_EQ(dialogs_.Log()[0].text, "エコーデータファイルが存在します。\rデータを読み込みますか");
+  const auto& records = form.Table().Records();
+  ASSERT_EQ(records.size(), 4u);  // the file's records first, then the other images
+  EXPECT_EQ(records[0].FileName, "gone.png");
+  EXPECT_EQ(records[1].FileName, Names[0]);
+  EXPECT_EQ(records[2].FileName, Names[1]);
+  EXPECT_EQ(Text("EchoEcho"), "3");
+  EXPECT_EQ(Text("EchoLong"), "1");
+  EXPECT_EQ(Text("EchoTime"), "8");
+  EXPECT_EQ(Text("EchoMemo"), "NS");
+}
+
+TEST_F(Form1Test, StartWithNoToTheDataFileLeavesEveryImageUnfilled) {
+  WriteFileBytes(StdPath("veltdata.csv"), "2612010000.png,2026/12/01 00:00,3,1,0,8,NS\r\n");
+  TCnfData cnf = DefaultCnf();
+  cnf.Language = 1;
+  WriteSettings(cnf);
+  dialogs_.Script(Answer::No);
+  TForm1& form = Start();
+  EXPECT_EQ(dialogs_.Log().at(0).text, "veltdata.csv file exist\rWant to read echo data ?");
+  EXPECT_EQ(form.Table().Size(), 3u);
+  EXPECT_EQ(Text("EchoEcho"), "");
+  EXPECT_EQ(Text("EchoTime"), "10");
+}
+
+TEST_F(Form1Test, MarksAreRestoredOnlyWithLoadMarks) {
+  WriteFileBytes(StdPath("marklist.txt"), std::string(Names[1]) + "\r\n");
+  {
+    TForm1& form = Start();
+    EXPECT_TRUE(form.Table().Find(Names[1])->Marked);
+    form.NextImage();
+    EXPECT_TRUE(Child<QCheckBox>("Mark")->isChecked());
+    form_.reset();
+  }
+  TCnfData cnf = DefaultCnf();
+  cnf.LoadMarks = false;
+  WriteSettings(cnf);
+  TForm1& form = Start();
+  EXPECT_FALSE(form.Table().HasMarks());
+}
+
+TEST_F(Form1Test, StepsCommitAndStopAtBothEnds) {
+  TForm1& form = Start();
+  Type("EchoEcho", "007");
+  Type("EchoTime", "10");
+  PressReturn("EchoEcho");  // Return steps through NextImage
+  EXPECT_EQ(form.SelectedIndex(), 1);
+  EXPECT_EQ(form.Table().Find(Names[0])->EchoCount, "7");
+  EXPECT_TRUE(form.Table().IsModified());
+  EXPECT_EQ(Text("echoF"), Names[1]);
+  EXPECT_EQ(Text("EchoTime"), "10");
+  form.NextImage();
+  EXPECT_EQ(Text("EchoTime"), "7");  // this file starts three minutes into its slot
+  Type("EchoEcho", "2");
+  form.NextImage();  // at the last image: commit and stay
+  EXPECT_EQ(form.SelectedIndex(), 2);
+  EXPECT_EQ(form.Table().Find(Names[2])->EchoCount, "2");
+  EXPECT_EQ(ShownBackground(), Background(2));
+
+  form.PrevImage();
+  form.PrevImage();
+  EXPECT_EQ(form.SelectedIndex(), 0);
+  Type("EchoLong", "1");
+  form.PrevImage();  // at the first image: commit and stay
+  EXPECT_EQ(form.SelectedIndex(), 0);
+  EXPECT_EQ(form.Table().Find(Names[0])->LongEchoCount, "1");
+  EXPECT_TRUE(dialogs_.Log().empty());
+}
+
+TEST_F(Form1Test, AnInputErrorDiscardsTheValuesButStillSteps) {
+  TForm1& form = Start();
+  Type("EchoEcho", "3");
+  Type("EchoLong", "5");
+  form.NextImage();
+  ASSERT_EQ(dialogs_.Log().size(), 1u);
+  EXPECT_EQ(dialogs_.Log()[0].kind, "message");
+  EXPECT_EQ(dialogs_.Log()[0].text, "入力ミスがありますので、データを破棄します。");
+  EXPECT_EQ(form.SelectedIndex(), 1);
+  EXPECT_EQ(form.Table().Find(Names[0])->EchoCount, "");
+  EXPECT_FALSE(form.Table().IsModified());
+}
+
+TEST_F(Form1Test, ATextThatIsNotANumberStopsTheStep) {
+  TForm1& form = Start();
+  Type("EchoEcho", "1a");
+  PressReturn("EchoEcho");
+  ASSERT_EQ(dialogs_.Log().size(), 1u) << LogText();
+  EXPECT_EQ(dialogs_.Log()[0].kind, "error");
+  EXPECT_EQ(dialogs_.Log()[0].text, "'1a' は整数ではありません");
+  EXPECT_EQ(form.SelectedIndex(), 0);
+  EXPECT_EQ(Text("EchoEcho"), "1a");
+  EXPECT_FALSE(form.Table().IsModified());
+}
+
+TEST_F(Form1Test, MissingMinutesAndFiveMinuteModeThroughTheWindow) {
+  TCnfData cnf = DefaultCnf();
+  cnf.MissingTime = true;
+  WriteSettings(cnf);
+  TForm1& form = Start();
+  EXPECT_EQ(Child<QLabel>("LabelTime")->text(), "NG Time");
+  EXPECT_EQ(Text("EchoTime"), "0");  // 10 observed = 0 missing
+  Type("EchoEcho", "1");
+  Type("EchoTime", "3");
+  form.NextImage();
+  EXPECT_EQ(form.Table().Find(Names[0])->ObsMinutes, "7");
+  form.PrevImage();
+  EXPECT_EQ(Text("EchoTime"), "3");
+  form_.reset();
+
+  cnf.MissingTime = false;
+  cnf.SpecialMode = 2;
+  WriteSettings(cnf);
+  dialogs_.Script(Answer::No);
+  Start();
+  EXPECT_EQ(Text("EchoTime"), "5");  // a record holding 10 shows 5
+}
+
+// A file cut inside its image data (the reader's error), and one that ends
+// before any image data (decodes to nothing): both are reported and leave the
+// previous picture, strips and record on screen.
+TEST_F(Form1Test, ADamagedImageKeepsThePreviousPictureAndRecord) {
+  QFile whole(Path(Names[1]));
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray bytes = whole.readAll();
+  whole.close();
+  const QByteArray damaged[] = {bytes.left(bytes.indexOf("IDAT") + 40), bytes.left(33)};
+  for (const QByteArray& content : damaged) {
+    QFile file(Path(Names[1]));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    dialogs_.Clear();
+
+    TForm1& form = Start();
+    const QImage middleStrip = form.findChild<QWidget*>("ImageVD")->grab().toImage();
+    Type("EchoEcho", "0");
+    PressReturn("EchoEcho");
+    ASSERT_EQ(LoggedKinds(), std::vector<std::string>{"error"}) << content.size();
+    EXPECT_EQ(form.SelectedIndex(), 1);  // the list shows the new selection
+    EXPECT_EQ(Text("echoF"), Names[0]);  // the fields still belong to the first image
+    EXPECT_EQ(ShownBackground(), Background(0));
+    EXPECT_EQ(form.findChild<QWidget*>("ImageVD")->grab().toImage(), middleStrip);
+    EXPECT_EQ(Text("EchoEcho"), "0");
+
+    Type("EchoEcho", "4");
+    Type("EchoLong", "2");
+    form.NextImage();  // the commit goes to the record still shown
+    EXPECT_EQ(form.Table().Find(Names[0])->EchoCount, "4");
+    EXPECT_EQ(form.Table().Find(Names[1])->EchoCount, "");
+    EXPECT_EQ(form.SelectedIndex(), 2);
+    EXPECT_EQ(Text("echoF"), Names[2]);
+    EXPECT_EQ(ShownBackground(), Background(2));
+    dialogs_.Script(Answer::No);
+    form_.reset();
+  }
+  EXPECT_EQ(dialogs_.Log().back().text, "画像データがありません - 2612010010.png");
+}
+
+TEST_F(Form1Test, AnUnknownNameLosesTheSelectionAndTheNextStepStartsOver) {
+  TForm1& form = Start();
+  EXPECT_THROW(form.ApplyFilePath("gone.png"), VeltError);
+  EXPECT_EQ(form.SelectedIndex(), -1);
+  EXPECT_EQ(Text("echoF"), Names[0]);  // the shown image and fields stay
+  try {
+    form.ApplyFilePath("gone.png");
+  } catch (const VeltError& e) {
+    EXPECT_STREQ(e.what(), "不正なファイル名 - gone.png");
+  }
+  form.NextImage();
+  EXPECT_EQ(form.SelectedIndex(), 0);
+}
+
+TEST_F(Form1Test, SelectingInTheListDropsUncommittedValues) {
+  TForm1& form = Start();
+  Type("EchoEcho", "5");
+  Child<QListWidget>("FileListBox1")->setCurrentRow(2);
+  EXPECT_EQ(Text("echoF"), Names[2]);
+  EXPECT_EQ(form.Table().Find(Names[0])->EchoCount, "");
+  EXPECT_FALSE(form.Table().IsModified());
+}
+
+// Closing asks about the echo data only when something was stored, and the
+// mark list is written on every attempt, Cancel included.
+TEST_F(Form1Test, CloseQuestionWithYesNoAndCancel) {
+  struct Case {
+    Answer answer;
+    bool closes;
+    bool dataWritten;
+  } cases[] = {{Answer::Cancel, false, false}, {Answer::No, true, false}, {Answer::Yes, true, true}};
+  for (const auto& c : cases) {
+    QFile::remove(Path("veltdata.csv"));
+    QFile::remove(Path("marklist.txt"));
+    dialogs_.Clear();
+    TForm1& form = Start();
+    Child<QCheckBox>("Mark")->setChecked(true);
+    Type("EchoEcho", "1");
+    form.NextImage();
+    ASSERT_TRUE(form.Table().IsModified()) << LogText() << form.SelectedIndex() << Text("echoF").toStdString();
+    Type("EchoEcho", "9");  // typed, not committed: dropped before the question
+    dialogs_.Script(c.answer);
+    EXPECT_EQ(form.close(), c.closes);
+    ASSERT_EQ(LoggedKinds(), std::vector<std::string>{"yesnocancel"}) << form.Table().IsModified();
+    EXPECT_EQ(dialogs_.Log()[0].text, "エコーデータをファイルに保存しますか？");
+    EXPECT_EQ(form.isVisible(), !c.closes);
+    EXPECT_EQ(QFile::exists(Path("veltdata.csv")), c.dataWritten);
+    EXPECT_EQ(ReadFileBytes(StdPath("marklist.txt")), std::string(Names[0]) + "\r\n");
+    if (c.dataWritten)
+      EXPECT_EQ(ReadFileBytes(StdPath("veltdata.csv")), "2612010000.png,2026/12/01 00:00,1,0,0,10,\r\n");
+    EXPECT_EQ(Text("EchoEcho"), "");  // the second image's fields were refilled
+    form_->hide();
+    form_.reset();
+  }
+}
+
+TEST_F(Form1Test, CloseWithoutStoredValuesAsksNothing) {
+  TForm1& form = Start();
+  Type("EchoEcho", "3");
+  EXPECT_TRUE(form.close());
+  EXPECT_TRUE(dialogs_.Log().empty());
+  EXPECT_FALSE(QFile::exists(Path("marklist.txt")));  // no marks: nothing written
+}
+
+TEST_F(Form1Test, SaveAndExitWritesWithoutQuestions) {
+  WriteFileBytes(StdPath("veltdata.csv"), "old\r\n");
+  dialogs_.Script(Answer::No);
+  TForm1& form = Start();
+  Type("EchoEcho", "2");
+  Type("EchoOthe", "1");
+  form.NextImage();
+  Type("EchoEcho", "8");  // not committed: not saved
+  bool closed = false;
+  QObject::connect(&form, &TForm1::Closed, [&] { closed = true; });
+  form.SaveAndExit();
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(form.CloseFlag());
+  EXPECT_EQ(dialogs_.Log().size(), 1u);  // only the start-up offer
+  EXPECT_EQ(ReadFileBytes(StdPath("veltdata.csv")), "2612010000.png,2026/12/01 00:00,2,0,1,10,\r\n");
+  EXPECT_EQ(ReadFileBytes(StdPath("veltdata.bak")), "old\r\n");
+  form_.reset();
+}
+
+TEST_F(Form1Test, SaveAndExitThatCannotWriteStaysOpenAndAsksAgainAtClose) {
+  TForm1& form = Start();
+  Type("EchoEcho", "0");
+  form.NextImage();
+  QDir(dir_.path()).mkdir("veltdata.csv");  // a directory where the file should go
+  EXPECT_THROW(form.SaveAndExit(), std::exception);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(form.CloseFlag());
+  dialogs_.Script(Answer::No);
+  EXPECT_TRUE(form.close());
+  EXPECT_EQ(LoggedKinds(), std::vector<std::string>{"yesnocancel"});
+}
+
+TEST_F(Form1Test, LayoutAtTheOpeningSizeAndWhenEnlarged) {
+  TForm1& form = Start();
+  struct Control {
+    const char* name;
+    QSize size;
+  } controls[] = {{"ImageM", {629, 400}},      {"ImageVT", {629, 13}},  {"ImageVD", {629, 82}},
+                  {"ImageVL", {629, 25}},      {"ImageView", {120, 120}}, {"FileListBox1", {120, 127}},
+                  {"SpinEMax", {57, 21}},      {"SpinEMin", {57, 21}},  {"echoF", {92, 20}},
+                  {"echoT", {113, 20}},        {"EchoEcho", {46, 20}},  {"Panel4", {124, 183}},
+                  {"Panel5", {124, 221}},      {"Panel7", {124, 124}},  {"Label0", {120, 17}}};
+  for (const auto& c : controls) EXPECT_EQ(Child<QWidget>(c.name)->size(), c.size) << c.name;
+  EXPECT_EQ(Child<QWidget>("SpinEMax")->pos(), QPoint(56, 136));
+  EXPECT_EQ(Child<QWidget>("SpinEMin")->pos(), QPoint(56, 160));
+  EXPECT_EQ(Child<QWidget>("Mark")->pos(), QPoint(104, 8));
+  EXPECT_EQ(Child<QWidget>("EchoMemo")->pos(), QPoint(72, 153));
+  EXPECT_EQ(form.minimumSize(), form.size());
+
+  form.resize(form.width() + 200, form.height() + 100);
+  QApplication::processEvents();
+  EXPECT_EQ(Child<QWidget>("ImageM")->size(), QSize(829, 500));
+  EXPECT_EQ(Child<QWidget>("ImageVD")->size(), QSize(829, 82));
+  EXPECT_EQ(Child<QWidget>("Panel2")->width(), 124);
+  EXPECT_EQ(Child<QWidget>("Panel3")->height(), 124);
+  EXPECT_EQ(Child<QWidget>("ImageView")->size(), QSize(120, 120));
+}
+
+TEST_F(Form1Test, MenuCaptionsByLanguageAndCommandsNotYetThereDisabled) {
+  TCnfData cnf = DefaultCnf();
+  cnf.Language = 1;
+  WriteSettings(cnf);
+  Start();
+  EXPECT_EQ(Child<QAction>("N00")->text(), "File(&F)");
+  EXPECT_EQ(Child<QAction>("N06")->text(), "Save && Exit");
+  EXPECT_EQ(Child<QAction>("Help2")->text(), "Help(Japanese)");
+  EXPECT_EQ(Child<QAction>("NDG1")->text(), "設定の表示");
+  EXPECT_FALSE(Child<QAction>("NDG0")->isVisible());
+  EXPECT_FALSE(Child<QAction>("DGLabel")->isVisible());
+  EXPECT_TRUE(Child<QAction>("Exit1")->isEnabled());
+  EXPECT_TRUE(Child<QAction>("N02")->isEnabled());
+  EXPECT_TRUE(Child<QAction>("N06")->isEnabled());
+  EXPECT_FALSE(Child<QAction>("N01")->isEnabled());
+  EXPECT_FALSE(Child<QAction>("N13")->isEnabled());
+  form_.reset();
+
+  cnf.Language = 0;
+  WriteSettings(cnf);
+  Start();
+  EXPECT_EQ(Child<QAction>("N00")->text(), "ファイル(&F)");
+  EXPECT_EQ(Child<QAction>("N21")->text(), "環境設定(&C)");
+}
+
+TEST_F(Form1Test, FieldOrderAndOtherFieldBySettings) {
+  TCnfData cnf = DefaultCnf();
+  cnf.SpecialMode = 1;
+  cnf.UseOther = false;
+  WriteSettings(cnf);
+  Start();
+  EXPECT_EQ(Child<QWidget>("EchoTime")->y(), 81);
+  EXPECT_EQ(Child<QWidget>("EchoLong")->y(), 105);
+  EXPECT_EQ(Child<QWidget>("LabelLong")->y(), 109);
+  EXPECT_EQ(Child<QLabel>("LabelLong")->text(), "Long Echo1");
+  EXPECT_EQ(Child<QLabel>("LabelOthe")->text(), "Long Echo2");
+  // Tab order: the next control in the chain that takes the focus by Tab.
+  auto nextTabStop = [](QWidget* w) {
+    do w = w->nextInFocusChain();
+    while (!((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()));
+    return w->objectName().toStdString();
+  };
+  EXPECT_EQ(nextTabStop(Child<QWidget>("EchoEcho")), "EchoTime");
+  EXPECT_EQ(nextTabStop(Child<QWidget>("EchoTime")), "EchoLong");
+  EXPECT_EQ(nextTabStop(Child<QWidget>("EchoLong")), "EchoMemo");  // Other Data is off
+  EXPECT_EQ(nextTabStop(Child<QWidget>("EchoMemo")), "EchoEcho");
+  EXPECT_FALSE(Child<QWidget>("EchoOthe")->isEnabled());
+}
+
+TEST_F(Form1Test, DisplayRangeFieldsMoveTheirLimits) {
+  TCnfData cnf = DefaultCnf();
+  cnf.DispMax = 1100;
+  cnf.DispMin = 600;
+  WriteSettings(cnf);
+  TForm1& form = Start();
+  EXPECT_EQ(form.TopRow(), 130);
+  EXPECT_EQ(form.BottomRow(), 380);
+  auto* high = Child<QSpinBox>("SpinEMax");
+  auto* low = Child<QSpinBox>("SpinEMin");
+  high->setValue(950);
+  form.SpinEMaxExit();
+  EXPECT_EQ(low->maximum(), 949);
+  EXPECT_EQ(form.TopRow(), 205);
+  EXPECT_EQ(form.Settings().DispMax, 950);
+  low->setValue(800);
+  form.SpinEMinExit();
+  EXPECT_EQ(high->minimum(), 801);
+  EXPECT_EQ(form.BottomRow(), 280);
+  EXPECT_EQ(form.Settings().DispMin, 800);
+}
+
+TEST_F(Form1Test, EmptyDirectoryShowsNothingAndCommitsNothing) {
+  for (const char* name : Names) QFile::remove(Path(name));
+  TForm1& form = Start();
+  EXPECT_EQ(form.SelectedIndex(), -1);
+  EXPECT_EQ(Text("echoT"), "");
+  Type("EchoEcho", "3");
+  form.NextImage();
+  EXPECT_EQ(form.Table().Size(), 0u);
+  EXPECT_TRUE(dialogs_.Log().empty());
+}
+
+}  // namespace
+}  // namespace velt

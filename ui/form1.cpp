@@ -1,0 +1,690 @@
+#include "ui/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSpinBox>
+#include <algorithm>
+#include <exception>
+
+#include "core/build_config.h"
+#include "core/echo_data_file.h"
+#include "core/errors.h"
+#include "core/mark_list_file.h"
+#include "png/zuzizi.h"
+#include "ui/drawing.h"
+#include "ui/image_box.h"
+#include "ui/picture.h"
+#include "ui/ui_font.h"
+
+namespace velt {
+namespace {
+
+// Client area of the window at its opening (and smallest) size, below the
+// menu bar: the image column 633 + the right column 124, the image area 404
+// + the bottom band 124.
+constexpr int ClientWidth = 757;
+constexpr int ClientHeight = 528;
+constexpr int RightColumn = 124;
+constexpr int BottomBand = 124;
+constexpr int Bevel = 2;
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+QFrame* MakePanel(QWidget* parent, const char* name, bool bevelled) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(name);
+  if (bevelled) {
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+  }
+  return panel;
+}
+
+template <typename W>
+W* Make(QWidget* parent, const char* name) {
+  auto* w = new W(parent);
+  w->setObjectName(name);
+  return w;
+}
+
+std::string Formatted(std::string_view pattern, const std::string& text) {
+  std::string out(pattern);
+  const size_t at = out.find("%s");
+  if (at != std::string::npos) out.replace(at, 2, text);
+  return out;
+}
+
+}  // namespace
+
+TForm1::TForm1(Dialogs& dialogs, std::string programPath, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), programPath_(std::move(programPath)) {
+  setObjectName("Form1");
+  setWindowTitle("VeltView");
+  setFont(UiFont());
+  CreateControls();
+  CreateMenus();
+  // The opening size is also the smallest.
+  const QSize opening(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+  setMinimumSize(opening);
+  resize(opening);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - QPoint(opening.width() / 2, opening.height() / 2));
+  show();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void TForm1::CreateControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName("Client");
+  setCentralWidget(client);
+
+  panel1_ = MakePanel(client, "Panel1", true);
+  panel2_ = MakePanel(client, "Panel2", false);
+  panel3_ = MakePanel(client, "Panel3", false);
+  panel4_ = MakePanel(panel2_, "Panel4", true);
+  panel5_ = MakePanel(panel2_, "Panel5", true);
+  panel6_ = MakePanel(panel3_, "Panel6", true);
+  panel7_ = MakePanel(panel3_, "Panel7", true);
+
+  imageM_ = Make<ImageBox>(panel1_, "ImageM");
+  imageVT_ = Make<ImageBox>(panel6_, "ImageVT");
+  imageVD_ = Make<ImageBox>(panel6_, "ImageVD");
+  imageVL_ = Make<ImageBox>(panel6_, "ImageVL");
+  for (ImageBox* strip : {imageVT_, imageVD_, imageVL_}) strip->setCursor(Qt::CrossCursor);
+  imageVT_->SetImage(BlackImage(StripTopSize));
+  imageVD_->SetImage(BlackImage(StripMiddleSize));
+  imageVL_->SetImage(BlackImage(StripBottomSize));
+  imageView_ = Make<ImageBox>(panel7_, "ImageView");
+  imageView_->SetImage(BlackImage(MagnifierSize));
+  imageView_->setGeometry(Bevel, Bevel, MagnifierSize.width(), MagnifierSize.height());
+
+  // Right column, top: the file list and the display range.
+  fileListBox1_ = Make<QListWidget>(panel4_, "FileListBox1");
+  fileListBox1_->setGeometry(Bevel, Bevel, 120, 127);
+  fileListBox1_->setFocusPolicy(Qt::ClickFocus);
+  fileListBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
+  fileListBox1_->setUniformItemSizes(true);
+  label6_ = Make<QLabel>(panel4_, "Label6");
+  label6_->setText("f1(High)");
+  label6_->setGeometry(6, 139, 50, 16);
+  spinEMax_ = Make<QSpinBox>(panel4_, "SpinEMax");
+  spinEMax_->setGeometry(56, 136, 57, 21);
+  label7_ = Make<QLabel>(panel4_, "Label7");
+  label7_->setText("f2(Low)");
+  label7_->setGeometry(6, 163, 50, 16);
+  spinEMin_ = Make<QSpinBox>(panel4_, "SpinEMin");
+  spinEMin_->setGeometry(56, 160, 57, 21);
+  for (QSpinBox* spin : {spinEMax_, spinEMin_}) {
+    spin->setFocusPolicy(Qt::ClickFocus);
+    if (auto* edit = spin->findChild<QLineEdit*>()) edit->setFocusPolicy(Qt::ClickFocus);
+    spin->setKeyboardTracking(false);
+  }
+  spinEMax_->setRange(range_.HighLimits().low, range_.HighLimits().high);
+  spinEMax_->setValue(1050);
+  spinEMin_->setRange(range_.LowLimits().low, range_.LowLimits().high);
+  spinEMin_->setValue(900);
+
+  // Right column, below: the entry panel.
+  echoF_ = Make<QLineEdit>(panel5_, "echoF");
+  echoF_->setGeometry(5, 8, 92, 20);
+  echoF_->setText("File Nam");
+  mark_ = Make<QCheckBox>(panel5_, "Mark");
+  mark_->setGeometry(104, 8, 17, 17);
+  mark_->setFocusPolicy(Qt::ClickFocus);
+  echoT_ = Make<QLineEdit>(panel5_, "echoT");
+  echoT_->setGeometry(5, 33, 113, 20);
+  for (QLineEdit* readOnly : {echoF_, echoT_}) {
+    readOnly->setReadOnly(true);
+    readOnly->setFocusPolicy(Qt::ClickFocus);
+    QPalette p = readOnly->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    readOnly->setPalette(p);
+  }
+  struct Row {
+    QLabel** label;
+    const char* labelName;
+    const char* caption;
+    QLineEdit** field;
+    const char* fieldName;
+  } rows[] = {{&labelEcho_, "LabelEcho", "Echo", &echoEcho_, "EchoEcho"},
+              {&labelLong_, "LabelLong", "Long Echo", &echoLong_, "EchoLong"},
+              {&labelOthe_, "LabelOthe", "Other Data", &echoOthe_, "EchoOthe"},
+              {&labelTime_, "LabelTime", "Time", &echoTime_, "EchoTime"},
+              {&labelMemo_, "LabelMemo", "Memo", &echoMemo_, "EchoMemo"}};
+  int top = 57;
+  for (const Row& row : rows) {
+    *row.label = Make<QLabel>(panel5_, row.labelName);
+    (*row.label)->setText(row.caption);
+    (*row.label)->setGeometry(3, top + 4, 70, 14);
+    *row.field = Make<QLineEdit>(panel5_, row.fieldName);
+    (*row.field)->setGeometry(72, top, 46, 20);
+    (*row.field)->setFocusPolicy(Qt::StrongFocus);
+    top += 24;
+  }
+  label0_ = Make<QLabel>(panel5_, "Label0");
+  label0_->setAlignment(Qt::AlignCenter);
+  label0_->setText("X = 10");
+  label0_->setGeometry(Bevel, 221 - Bevel - 17, 120, 17);
+
+  // Keys of the entry controls, the list and the spin fields.
+  for (QWidget* w : std::initializer_list<QWidget*>{echoEcho_, echoLong_, echoOthe_, echoTime_, echoMemo_, mark_,
+                                                    fileListBox1_, spinEMax_, spinEMin_})
+    w->installEventFilter(this);
+
+  connect(fileListBox1_, &QListWidget::currentRowChanged, this, [this] { Guarded([this] { FileListBox1Change(); }); });
+  connect(spinEMax_, &QSpinBox::editingFinished, this, [this] { Guarded([this] { SpinEMaxExit(); }); });
+  connect(spinEMin_, &QSpinBox::editingFinished, this, [this] { Guarded([this] { SpinEMinExit(); }); });
+}
+
+void TForm1::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("MainMenu1");
+  bar->setNativeMenuBar(false);
+
+  auto item = [this](QMenu* menu, const char* name, const TextPair& caption) {
+    QAction* action = menu->addAction(Q(caption.ja));
+    action->setObjectName(name);
+    captioned_.push_back({action, &caption});
+    return action;
+  };
+  auto menu = [this, bar](const char* name, const TextPair& caption) {
+    QMenu* m = bar->addMenu(Q(caption.ja));
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    captioned_.push_back({m->menuAction(), &caption});
+    return m;
+  };
+
+  n00_ = menu("N00", caption::N00);
+  QAction* n01 = item(n00_, "N01", caption::N01);
+  n00_->addSeparator();
+  QAction* n02 = item(n00_, "N02", caption::N02);
+  QAction* n03 = item(n00_, "N03", caption::N03);
+  n00_->addSeparator();
+  QAction* n04 = item(n00_, "N04", caption::N04);
+  n00_->addSeparator();
+  QAction* n05 = item(n00_, "N05", caption::N05);
+  n00_->addSeparator();
+  QAction* n06 = item(n00_, "N06", caption::N06);
+  QAction* exit1 = item(n00_, "Exit1", caption::Exit1);
+
+  n10_ = menu("N10", caption::N10);
+  QAction* n11 = item(n10_, "N11", caption::N11);
+  QAction* n12 = item(n10_, "N12", caption::N12);
+  QAction* n13 = item(n10_, "N13", caption::N13);
+
+  n20_ = menu("N20", caption::N20);
+  QAction* n21 = item(n20_, "N21", caption::N21);
+  n20_->addSeparator();
+  QAction* n22 = item(n20_, "N22", caption::N22);
+
+  help1_ = menu("Help1", caption::Help1);
+  QAction* help2 = item(help1_, "Help2", caption::Help2);
+  QAction* about1 = item(help1_, "About1", caption::About1);
+
+  // The Debug menu keeps its Japanese captions in every language.
+  ndg0_ = bar->addMenu(Q(caption::NDG0));
+  ndg0_->setObjectName("NDG0");
+  ndg0_->menuAction()->setObjectName("NDG0");
+  QAction* ndg1 = ndg0_->addAction(Q(caption::NDG1));
+  ndg1->setObjectName("NDG1");
+  QAction* ndg2 = ndg0_->addAction(Q(caption::NDG2));
+  ndg2->setObjectName("NDG2");
+  QAction* n1 = ndg0_->addAction(Q(caption::N1));
+  n1->setObjectName("N1");
+
+  dgLabel_ = bar->addAction(QString());
+  dgLabel_->setObjectName("DGLabel");
+  dgLabel2_ = bar->addAction(QString());
+  dgLabel2_->setObjectName("DGLabel2");
+
+  // The commands of the window itself.
+  connect(exit1, &QAction::triggered, this, [this] { close(); });
+  connect(n06, &QAction::triggered, this, [this] { Guarded([this] { SaveAndExit(); }); });
+  connect(n02, &QAction::triggered, this, [this] {
+    Guarded([this] { SaveDataFile(table_, EchoDataFileName, dialogs_, cnf_.Language); });
+  });
+  connect(ndg1, &QAction::triggered, this, [this] { Guarded([this] { dialogs_.Message(SettingsReport(cnf_)); }); });
+  connect(ndg2, &QAction::triggered, this, [this] { Guarded([this] { dialogs_.AskYesNo("ok"); }); });
+  connect(n1, &QAction::triggered, this, [this] {
+    Guarded([this] {
+      dialogs_.Message("ImageView\r  Width:" + std::to_string(imageView_->width()) + "\r Height:" +
+                       std::to_string(imageView_->height()) + "\rImageM.Width:" + std::to_string(imageM_->width()) +
+                       "\rImageM.Picture.Bitmap.Width:" + std::to_string(Picture().width()) + "\r");
+    });
+  });
+
+  // Commands that other windows carry; until they exist the items are shown
+  // disabled rather than doing nothing.
+  for (QAction* later : {n01, n03, n04, n05, n11, n12, n13, n21, n22, help2, about1}) later->setEnabled(false);
+}
+
+void TForm1::LayoutControls() {
+  QWidget* client = centralWidget();
+  const int w = client->width(), h = client->height();
+  const int leftWidth = w - RightColumn, topHeight = h - BottomBand;
+  panel1_->setGeometry(0, 0, leftWidth, topHeight);
+  imageM_->setGeometry(Bevel, Bevel, leftWidth - 2 * Bevel, topHeight - 2 * Bevel);
+  panel2_->setGeometry(leftWidth, 0, RightColumn, topHeight);
+  panel4_->setGeometry(0, 0, RightColumn, 183);
+  panel5_->setGeometry(0, 183, RightColumn, 221);
+  panel3_->setGeometry(0, topHeight, w, BottomBand);
+  panel6_->setGeometry(0, 0, leftWidth, BottomBand);
+  panel7_->setGeometry(leftWidth, 0, RightColumn, BottomBand);
+  const int stripWidth = leftWidth - 2 * Bevel;
+  const int vt = StripTopSize.height(), vl = StripBottomSize.height();
+  imageVT_->setGeometry(Bevel, Bevel, stripWidth, vt);
+  imageVL_->setGeometry(Bevel, BottomBand - Bevel - vl, stripWidth, vl);
+  imageVD_->setGeometry(Bevel, Bevel + vt, stripWidth, BottomBand - 2 * Bevel - vt - vl);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == centralWidget()) LayoutControls();
+  if (event->type() == QEvent::KeyPress && watched != centralWidget()) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    bool consumed = true;  // a key whose action failed does nothing else
+    Guarded([&] { consumed = KeyDownS(watched, key->key(), key->modifiers()); });
+    if (consumed) return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::KeyDownS(QObject* sender, int key, Qt::KeyboardModifiers) {
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+  if (sender == spinEMax_ || sender == spinEMin_) {
+    // Leaving the spin field applies its value.
+    echoEcho_->setFocus();
+    echoEcho_->selectAll();
+    return true;
+  }
+  NextImage();
+  return true;
+}
+
+template <typename Body>
+void TForm1::Guarded(Body&& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    dialogs_.ShowError(e.what());
+  }
+}
+
+QLineEdit* TForm1::Field(EntryField field) const {
+  switch (field) {
+    case EntryField::Echo: return echoEcho_;
+    case EntryField::Long: return echoLong_;
+    case EntryField::Other: return echoOthe_;
+    case EntryField::Time: return echoTime_;
+    case EntryField::Memo: return echoMemo_;
+  }
+  return echoEcho_;
+}
+
+const QImage& TForm1::Picture() const { return imageM_->Image(); }
+
+int TForm1::SelectedIndex() const { return fileListBox1_->currentRow(); }
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+void TForm1::FormCreate() {
+  centralWidget()->installEventFilter(this);
+  LayoutControls();
+  closeFlag_ = startLineShown_ = leftHeld_ = shiftHeld_ = stripCursorShown_ = false;
+  ndg0_->menuAction()->setVisible(DebugBuild);
+  dgLabel_->setVisible(DebugBuild);
+  dgLabel2_->setVisible(true);
+  table_.InitTable();
+  ReadDirectory();  // the list starts on the process's current directory
+  DefaultSettings(cnf_, programPath_);
+  LoadSettings(cnf_, programPath_, dialogs_);
+  // Each step that reads a file reports its own failure, and the start-up
+  // goes on with what it has, so a damaged file never leaves the window
+  // half made.
+  Guarded([this] { ApplySettings(); });
+  ApplyLanguage();
+  SelectRow(files_.empty() ? -1 : 0);
+  Guarded([this] { OfferDataFile(); });
+  table_.AddFiles(files_);
+  MakeViewBitmap();
+  if (cnf_.LoadMarks && FileExists(MarkListFileName)) Guarded([this] { LoadMarkList(table_, MarkListFileName); });
+  RebuildStrips();
+  Guarded([this] { FileListBox1Change(); });
+}
+
+void TForm1::ApplySettings() {
+  if (!cnf_.DataDir.empty() && QFileInfo(Q(cnf_.DataDir)).isDir()) ApplyFilePath(cnf_.DataDir);
+  spinEMax_->setValue(cnf_.DispMax);
+  SpinEMaxExit();
+  spinEMin_->setValue(cnf_.DispMin);
+  SpinEMinExit();
+  ApplyOtherFieldState();
+  MakeViewBitmap();
+  FillFields();
+  ApplyFieldLayout();
+}
+
+void TForm1::ApplyLanguage() {
+  std::string title(caption::WindowTitle);
+  if (DebugBuild) title += " for " + LanguageName(cnf_.Language);
+  setWindowTitle(Q(title));
+  for (QFrame* panel : {panel1_, panel2_, panel3_, panel4_, panel5_, panel6_, panel7_}) panel->setWindowTitle(QString());
+  label0_->clear();
+  if (cnf_.Language == 0 || cnf_.Language == 1)
+    for (const MenuItem& item : captioned_) item.action->setText(Q(Pick(*item.caption, cnf_.Language)));
+}
+
+void TForm1::OfferDataFile() {
+  if (!FileExists(EchoDataFileName)) return;
+  if (dialogs_.AskYesNo(PickText(msg::ReadEchoData, cnf_.Language))) ReadDataFile(table_, EchoDataFileName);
+}
+
+// ---------------------------------------------------------------------------
+// The file list
+
+void TForm1::ReadDirectory() {
+  QDir dir = QDir::current();
+  QStringList names = dir.entryList({mask_}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+  });
+  files_.clear();
+  files_.reserve(size_t(names.size()));
+  for (const QString& name : names) files_.push_back(S(name));
+  const QSignalBlocker block(fileListBox1_);
+  fileListBox1_->clear();
+  fileListBox1_->addItems(names);
+  fileListBox1_->setCurrentRow(-1);
+}
+
+void TForm1::SelectRow(int row) {
+  const QSignalBlocker block(fileListBox1_);
+  fileListBox1_->setCurrentRow(row);
+  if (row < 0) fileListBox1_->clearSelection();
+}
+
+void TForm1::ApplyFilePath(const std::string& text) {
+  if (text.empty()) return;
+  const QString qtext = Q(text);
+  const int row = SelectedIndex();
+  if (row >= 0) {
+    const QString selectedPath = QDir::current().absoluteFilePath(Q(files_[size_t(row)]));
+    if (qtext.compare(selectedPath, Qt::CaseInsensitive) == 0) return;
+  }
+
+  // Split into directory and file name; a text that names a directory is all
+  // directory.
+  const QFileInfo info(qtext);
+  QString dirPart, namePart;
+  if (info.isDir()) {
+    dirPart = qtext;
+  } else {
+    namePart = info.fileName();
+    if (qtext.contains(QLatin1Char('/'))) dirPart = info.path();
+  }
+  if (!dirPart.isEmpty()) {
+    const QString target = QFileInfo(dirPart).absoluteFilePath();
+    if (QDir::cleanPath(target) != QDir::cleanPath(QDir::currentPath())) {
+      if (!QDir::setCurrent(target)) throw FileError(S(target), "cannot change to this directory");
+      ReadDirectory();
+      FileListBox1Change();  // no selection: the shown image stays
+    }
+  }
+
+  if (namePart.contains(QLatin1Char('*')) || namePart.contains(QLatin1Char('?'))) {
+    mask_ = namePart;
+    ReadDirectory();
+    return;
+  }
+  if (namePart.isEmpty()) return;
+  const int current = SelectedIndex();
+  if (current >= 0 && namePart.compare(Q(files_[size_t(current)]), Qt::CaseInsensitive) == 0) return;
+  int found = -1;
+  for (size_t i = 0; i < files_.size(); ++i)
+    if (namePart.compare(Q(files_[i]), Qt::CaseInsensitive) == 0) {
+      found = int(i);
+      break;
+    }
+  SelectRow(found);
+  FileListBox1Change();
+  if (!QFileInfo(QDir::current().filePath(namePart)).isFile())
+    throw VeltError(Formatted(msg::InvalidFileName, text));
+}
+
+void TForm1::FileListBox1Change() {
+  const int row = SelectedIndex();
+  if (row < 0) return;
+  const std::string& name = files_[size_t(row)];
+  if (DebugBuild) dgLabel_->setText(QDir::current().absoluteFilePath(Q(name)));
+  {
+    TZUZIZI png;
+    png.LoadFromFile(name);
+    // A file that ends before its image data decodes quietly to nothing;
+    // showing that as a blank image would invite a tally of an empty slot.
+    if (png.Empty()) throw VeltError(Formatted(Pick(msg::NoImageData, cnf_.Language), name));
+    imageM_->SetImage(ToQImage(png.EffectiveImage()));
+  }
+  RebuildStrips();
+  FillFields();
+  if (isVisible()) {
+    echoEcho_->setFocus();
+    echoEcho_->selectAll();
+  }
+}
+
+void TForm1::NextImage() {
+  CommitFields();
+  const int row = SelectedIndex();
+  if (row >= int(files_.size()) - 1) return;
+  ApplyFilePath(files_[size_t(row + 1)]);
+}
+
+void TForm1::PrevImage() {
+  CommitFields();
+  const int row = SelectedIndex();
+  if (row <= 0) return;
+  ApplyFilePath(files_[size_t(row - 1)]);
+}
+
+// ---------------------------------------------------------------------------
+// Display
+
+void TForm1::RebuildStrips() {
+  const QImage& picture = Picture();
+  Strips strips;
+  strips.top = std::move(imageVT_->Image());
+  strips.middle = std::move(imageVD_->Image());
+  strips.bottom = std::move(imageVL_->Image());
+  CopyStrips(picture, range_.TopRow(), range_.BottomRow(), strips);
+  imageVT_->SetImage(std::move(strips.top));
+  imageVD_->SetImage(std::move(strips.middle));
+  imageVL_->SetImage(std::move(strips.bottom));
+  stripCursorShown_ = false;
+  if (DefaultMagnifierView(picture, imageView_->Image())) imageView_->Changed();
+  timeMarkX_ = FindTimeMark(picture);
+  if (DebugBuild) dgLabel_->setText("TimeStamp:" + QString::number(timeMarkX_));
+  label0_->clear();
+  ready_ = false;
+}
+
+void TForm1::SpinEMaxExit() {
+  const int v = range_.LeaveHigh(spinEMax_->value());
+  const QSignalBlocker block(spinEMin_);
+  spinEMin_->setMaximum(range_.LowLimits().high);
+  cnf_.DispMax = v;
+  RebuildStrips();
+}
+
+void TForm1::SpinEMinExit() {
+  const int v = range_.LeaveLow(spinEMin_->value());
+  const QSignalBlocker block(spinEMax_);
+  spinEMax_->setMinimum(range_.HighLimits().low);
+  cnf_.DispMin = v;
+  RebuildStrips();
+}
+
+void TForm1::MakeViewBitmap() {
+  overlay_ = velt::MakeViewBitmap(imageView_->Image().size(), cnf_.LineStep, cnf_.SpecialMode);
+}
+
+void TForm1::UpdateMagnifier(const std::string& senderName, int px, int py) {
+  try {
+    MagnifierInput in;
+    in.source = SourceOfName(senderName);
+    in.px = px;
+    in.py = py;
+    in.topRow = range_.TopRow();
+    in.bottomRow = range_.BottomRow();
+    in.topStripHeight = imageVT_->height();
+    in.middleStripHeight = std::max(1, imageVD_->height());
+    DrawMagnifier(Picture(), MagnifierOrigin(in, Picture().size()), overlay_, imageView_->Image());
+    imageView_->Changed();
+  } catch (...) {
+    // The magnifier follows the pointer; a failure just leaves it as it was.
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Entry
+
+void TForm1::FillFields() {
+  const int row = SelectedIndex();
+  if (row < 0) {
+    for (QLineEdit* field : {echoT_, echoEcho_, echoLong_, echoTime_, echoMemo_, echoOthe_}) field->clear();
+    mark_->setChecked(false);
+    return;
+  }
+  const std::string& name = files_[size_t(row)];
+  echoF_->setText(Q(name));
+  const TRecordFields rec = table_.GetRecord(name);
+  const std::string time = TimeToShow(rec.ObsMinutes, Mode());
+  echoT_->setText(Q(rec.SlotText));
+  echoEcho_->setText(Q(rec.EchoCount));
+  echoLong_->setText(Q(rec.LongEchoCount));
+  echoTime_->setText(Q(time));
+  echoMemo_->setText(Q(rec.Memo));
+  echoOthe_->setText(Q(rec.OtherCount));
+  mark_->setChecked(rec.Marked);
+}
+
+void TForm1::CommitFields() {
+  const std::string name = S(echoF_->text());
+  if (name.empty() || !table_.Find(name)) return;
+  const EntryTexts typed{S(echoEcho_->text()), S(echoLong_->text()), S(echoOthe_->text()), S(echoTime_->text()),
+                         S(echoMemo_->text())};
+  const CommitCheck check = CheckEntry(typed, Mode());
+  if (check.inputError) {
+    dialogs_.Message(PickText(msg::InputError, cnf_.Language));
+    return;
+  }
+  const EntryTexts& s = check.stored;
+  table_.CommitRecord(name, s.echo, s.longEcho, s.time, s.memo, s.other, mark_->isChecked());
+}
+
+void TForm1::ApplyFieldLayout() {
+  layout_ = LayoutFor(cnf_.SpecialMode, cnf_.MissingTime, layout_);
+  const std::pair<EntryField, QLabel*> fields[] = {{EntryField::Echo, labelEcho_},
+                                                   {EntryField::Long, labelLong_},
+                                                   {EntryField::Other, labelOthe_},
+                                                   {EntryField::Time, labelTime_},
+                                                   {EntryField::Memo, labelMemo_}};
+  for (const auto& [field, label] : fields) {
+    QLineEdit* edit = Field(field);
+    edit->move(edit->x(), layout_.FieldTop(field));
+    label->move(label->x(), layout_.LabelTop(field));
+  }
+  labelLong_->setText(Q(layout_.longLabel));
+  labelOthe_->setText(Q(layout_.otherLabel));
+  labelTime_->setText(Q(layout_.timeLabel));
+  for (size_t i = 0; i + 1 < layout_.order.size(); ++i)
+    QWidget::setTabOrder(Field(layout_.order[i]), Field(layout_.order[i + 1]));
+}
+
+void TForm1::ApplyOtherFieldState() {
+  echoOthe_->setEnabled(cnf_.UseOther);
+  QPalette p = echoMemo_->palette();
+  if (!cnf_.UseOther) p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Button));
+  echoOthe_->setPalette(p);
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void TForm1::RefreshShownImage() {
+  try {
+    FileListBox1Change();
+  } catch (const std::exception&) {
+    // The selected file was already reported when it was selected; the
+    // fields still drop what was typed and not committed.
+    FillFields();
+  }
+}
+
+void TForm1::SaveAndExit() {
+  RefreshShownImage();
+  closeFlag_ = true;
+  hide();
+  try {
+    WriteDataFile(table_, EchoDataFileName);
+  } catch (...) {
+    // The data are still only in memory: stay open, and let the close
+    // question ask again.
+    closeFlag_ = false;
+    show();
+    throw;
+  }
+  close();
+}
+
+bool TForm1::FormCloseQuery() {
+  bool canClose = true;
+  if (!closeFlag_) {
+    try {
+      RefreshShownImage();
+      if (table_.IsModified()) {
+        switch (dialogs_.AskYesNoCancel(PickText(msg::SaveEchoData, cnf_.Language))) {
+          case Answer::Cancel: canClose = false; break;
+          case Answer::Yes: SaveDataFile(table_, EchoDataFileName, dialogs_, cnf_.Language); break;
+          case Answer::No: break;
+        }
+      }
+    } catch (const std::exception& e) {
+      // A data file that could not be written keeps the window open.
+      dialogs_.ShowError(e.what());
+      canClose = false;
+    }
+  }
+  Guarded([this] { SaveMarkList(table_, MarkListFileName); });
+  return canClose;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (FormCloseQuery()) {
+    event->accept();
+    emit Closed();
+  } else {
+    event->ignore();
+  }
+}
+
+}  // namespace velt

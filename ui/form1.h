@@ -1,0 +1,189 @@
+#pragma once
+// TForm1, the main window: the file list of the image directory, the image
+// whole, its three magnified strips and the magnifier, the entry panel of the
+// shown image's echo record, and the menu bar.
+//
+// The window owns the echo record table and the settings record for the whole
+// run. The image directory is the process's current directory. The rules it
+// applies live in ui/display.h and ui/entry.h; this class moves values between
+// them and its controls. Public operations raise errors; the slots that Qt
+// calls show them in the standard error box and the program goes on.
+
+#include <QImage>
+#include <QMainWindow>
+#include <string>
+#include <vector>
+
+#include "core/dialogs.h"
+#include "core/echo_table.h"
+#include "core/messages.h"
+#include "settings/settings.h"
+#include "ui/display.h"
+#include "ui/entry.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QSpinBox;
+
+namespace velt {
+
+class ImageBox;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+public:
+  // Creates the controls, shows the window and runs the start-up sequence
+  // (FormCreate), so that its questions appear over the window. The settings
+  // file is the program's path with the extension ".ini".
+  TForm1(Dialogs& dialogs, std::string programPath, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // --- Start-up, navigation and closing ---
+  void FormCreate();
+  // The close question and the mark list; false vetoes the close.
+  bool FormCloseQuery();
+  // Shows the selected image: decode, strips, fields. A file that cannot be
+  // decoded raises its error and leaves picture, strips and fields as they
+  // were.
+  void FileListBox1Change();
+  void NextImage();
+  void PrevImage();
+  // Selects a file by name, or changes the directory when the text names
+  // another one.
+  void ApplyFilePath(const std::string& text);
+  void ApplySettings();
+  void ApplyLanguage();
+  void OfferDataFile();
+  void SaveAndExit();
+
+  // --- Display ---
+  void RebuildStrips();
+  void SpinEMaxExit();
+  void SpinEMinExit();
+  void MakeViewBitmap();
+  // The 4-times view around picture pixel (px, py) of the pointer over the
+  // named control; failures are ignored.
+  void UpdateMagnifier(const std::string& senderName, int px, int py);
+
+  // --- Entry ---
+  void FillFields();
+  // Checks the fields and stores them into the record named in echoF. An
+  // input error is reported and nothing is stored; a text that is not an
+  // integer raises the conversion error.
+  void CommitFields();
+
+  // --- State, for the other windows and for tests ---
+  EchoTable& Table() { return table_; }
+  TCnfData& Settings() { return cnf_; }
+  const QImage& Picture() const;
+  int TopRow() const { return range_.TopRow(); }
+  int BottomRow() const { return range_.BottomRow(); }
+  int TimeMarkX() const { return timeMarkX_; }
+  bool CloseFlag() const { return closeFlag_; }
+  const QImage& ViewOverlay() const { return overlay_; }
+  // The names of the file list, in list order.
+  const std::vector<std::string>& FileNames() const { return files_; }
+  int SelectedIndex() const;
+
+signals:
+  // The window has closed: the program ends (also when save-and-exit hid the
+  // window before closing it).
+  void Closed();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void CreateControls();
+  void CreateMenus();
+  void LayoutControls();
+  void ReadDirectory();
+  void SelectRow(int row);
+  void ApplyFieldLayout();
+  void ApplyOtherFieldState();
+  // The key-down handler shared by the entry controls, the list and the
+  // spin fields; true when it consumed the key.
+  bool KeyDownS(QObject* sender, int key, Qt::KeyboardModifiers modifiers);
+  // Runs a handler body; an error that leaves it goes to the error box.
+  template <typename Body>
+  void Guarded(Body&& body);
+  // Shows the selected image again before a question or a save; a file that
+  // cannot be decoded no longer stops anything here.
+  void RefreshShownImage();
+  QLineEdit* Field(EntryField field) const;
+  EntryMode Mode() const { return {cnf_.MissingTime, cnf_.SpecialMode}; }
+
+  Dialogs& dialogs_;
+  std::string programPath_;
+  EchoTable table_;
+  TCnfData cnf_;
+  DisplayRange range_;
+  FieldLayout layout_;
+  QImage overlay_;
+  std::vector<std::string> files_;
+  QString mask_ = QStringLiteral("*.png");
+  int timeMarkX_ = DefaultTimeMarkX;
+
+  // Window state.
+  bool closeFlag_ = false;
+  bool startLineShown_ = false;
+  bool leftHeld_ = false;
+  bool shiftHeld_ = false;
+  bool stripCursorShown_ = false;
+  bool ready_ = false;
+
+  // Controls, named as the system names them.
+  QFrame* panel1_ = nullptr;
+  QFrame* panel2_ = nullptr;
+  QFrame* panel3_ = nullptr;
+  QFrame* panel4_ = nullptr;
+  QFrame* panel5_ = nullptr;
+  QFrame* panel6_ = nullptr;
+  QFrame* panel7_ = nullptr;
+  ImageBox* imageM_ = nullptr;
+  ImageBox* imageVT_ = nullptr;
+  ImageBox* imageVD_ = nullptr;
+  ImageBox* imageVL_ = nullptr;
+  ImageBox* imageView_ = nullptr;
+  QListWidget* fileListBox1_ = nullptr;
+  QLabel* label6_ = nullptr;
+  QLabel* label7_ = nullptr;
+  QSpinBox* spinEMax_ = nullptr;
+  QSpinBox* spinEMin_ = nullptr;
+  QLineEdit* echoF_ = nullptr;
+  QCheckBox* mark_ = nullptr;
+  QLineEdit* echoT_ = nullptr;
+  QLabel* labelEcho_ = nullptr;
+  QLabel* labelLong_ = nullptr;
+  QLabel* labelOthe_ = nullptr;
+  QLabel* labelTime_ = nullptr;
+  QLabel* labelMemo_ = nullptr;
+  QLineEdit* echoEcho_ = nullptr;
+  QLineEdit* echoLong_ = nullptr;
+  QLineEdit* echoOthe_ = nullptr;
+  QLineEdit* echoTime_ = nullptr;
+  QLineEdit* echoMemo_ = nullptr;
+  QLabel* label0_ = nullptr;
+
+  // Menus and items.
+  QMenu* n00_ = nullptr;
+  QMenu* n10_ = nullptr;
+  QMenu* n20_ = nullptr;
+  QMenu* help1_ = nullptr;
+  QMenu* ndg0_ = nullptr;
+  QAction* dgLabel_ = nullptr;
+  QAction* dgLabel2_ = nullptr;
+  struct MenuItem {
+    QAction* action;
+    const TextPair* caption;
+  };
+  std::vector<MenuItem> captioned_;
+};
+
+}  // namespace velt
