@@ -576,9 +576,11 @@ void TForm1::FillFields() {
   }
   const std::string& name = files_[size_t(row)];
   echoF_->setText(Q(name));
+  echoF_->setCursorPosition(0);  // a long name shows its start
   const TRecordFields rec = table_.GetRecord(name);
   const std::string time = TimeToShow(rec.ObsMinutes, Mode());
   echoT_->setText(Q(rec.SlotText));
+  echoT_->setCursorPosition(0);
   echoEcho_->setText(Q(rec.EchoCount));
   echoLong_->setText(Q(rec.LongEchoCount));
   echoTime_->setText(Q(time));

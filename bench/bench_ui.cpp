@@ -1,0 +1,132 @@
+// Cost of stepping to the next image in the real main window (offscreen):
+// commit the fields, decode the PNG, convert it, rebuild the strips, the
+// magnifier and the time mark, fill the fields. The reference is the decoding
+// of the same files alone, in the same run; the step should cost at most
+// 1.3 times the decoding.
+//
+// The images are a sample observation day (144 spectrograms, 720 x 720,
+// 8-bit palette) made once in a temporary directory.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dialogs.h"
+#include "png/zuzizi.h"
+#include "ui/form1.h"
+#include <random>
+
+namespace {
+
+// Until the sample-day maker is linked here: spectrogram-like palette images
+// written by Qt's own PNG writer.
+void MakeBenchDay(const QString& dir) {
+  std::mt19937 random(20261213);
+  QList<QRgb> palette;
+  for (int i = 0; i < 256; ++i) palette.push_back(qRgb(i / 2, i / 2, 60 + i * 3 / 4));
+  for (int slot = 0; slot < 144; ++slot) {
+    QImage image(720, 720, QImage::Format_Indexed8);
+    image.setColorTable(palette);
+    for (int y = 0; y < 720; ++y) {
+      uchar* row = image.scanLine(y);
+      for (int x = 0; x < 720; ++x) row[x] = uchar(20 + random() % 40);
+    }
+    const QString name = QString("2612%1%2%3.png")
+                             .arg(13, 2, 10, QChar('0'))
+                             .arg(slot / 6, 2, 10, QChar('0'))
+                             .arg(slot % 6 * 10, 2, 10, QChar('0'));
+    image.save(dir + "/" + name, "PNG");
+  }
+}
+
+struct Fixture {
+  int argc = 1;
+  char name[16] = "velt_bench";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QApplication> app;
+  QTemporaryDir dir;
+  std::vector<std::string> files;  // full paths, in list order
+  velt::ScriptedDialogs dialogs;
+  std::unique_ptr<velt::TForm1> form;
+
+  Fixture() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    app = std::make_unique<QApplication>(argc, argv);
+    MakeBenchDay(dir.path());
+    QDir listing(dir.path());
+    for (const QString& f : listing.entryList({"*.png"}, QDir::Files, QDir::Name))
+      files.push_back(listing.filePath(f).toStdString());
+  }
+
+  velt::TForm1& Form() {
+    // The program lives beside the images: its default image directory is
+    // theirs, and there is no settings file.
+    if (!form) form = std::make_unique<velt::TForm1>(dialogs, dir.filePath("veltview").toStdString());
+    return *form;
+  }
+};
+
+Fixture& Shared() {
+  static Fixture fixture;
+  return fixture;
+}
+
+void BM_ImageSwitch(benchmark::State& state) {
+  Fixture& f = Shared();
+  velt::TForm1& form = f.Form();
+  auto* echo = form.findChild<QLineEdit*>("EchoEcho");
+  const int count = int(form.FileNames().size());
+  int step = 0;
+  for (auto _ : state) {
+    echo->setText(QString::number(step % 7));
+    if (form.SelectedIndex() >= count - 1) {
+      form.ApplyFilePath(form.FileNames().front());  // back to the first image: the same work
+    } else {
+      form.NextImage();
+    }
+    ++step;
+  }
+  if (!f.dialogs.Log().empty()) state.SkipWithError(f.dialogs.Log().front().text.c_str());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ImageSwitch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ImageSwitchDecodeOnly(benchmark::State& state) {
+  Fixture& f = Shared();
+  size_t i = 0;
+  for (auto _ : state) {
+    velt::TZUZIZI png;
+    png.LoadFromFile(f.files[i]);
+    benchmark::DoNotOptimize(png.EffectiveImage().ScanLine(0));
+    i = (i + 1) % f.files.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ImageSwitchDecodeOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// For information: the step followed by the repaint of the window, which
+// stretches the new picture to the main image control (AND-shrinking).
+void BM_ImageSwitchAndPaint(benchmark::State& state) {
+  Fixture& f = Shared();
+  velt::TForm1& form = f.Form();
+  const int count = int(form.FileNames().size());
+  for (auto _ : state) {
+    if (form.SelectedIndex() >= count - 1) {
+      form.ApplyFilePath(form.FileNames().front());
+    } else {
+      form.NextImage();
+    }
+    QApplication::processEvents();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ImageSwitchAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
