@@ -37,7 +37,7 @@ private:
 
 // Pictures beyond this many pixels are only read for their header: the
 // memory they would take is not what the fuzzer should look for.
-constexpr int64_t kMaxPixels = int64_t{1} << 22;
+constexpr int64_t kMaxPixels = int64_t{1} << 21;
 
 bool SmallEnough(const uint8_t* data, size_t size) {
   for (bool macBinary : {true, false}) {
@@ -47,7 +47,8 @@ bool SmallEnough(const uint8_t* data, size_t size) {
     try {
       header.DecodeToBitmap(nullptr, source, 0);
     } catch (const velt::VeltError&) {
-      continue;  // fails before any image data: harmless to decode
+      // A later failure (a second IHDR, say) still lets a full decode
+      // allocate for the first header: its size counts all the same.
     }
     if (int64_t{header.Width} * header.Height > kMaxPixels) return false;
   }

@@ -7,8 +7,13 @@
 namespace velt {
 
 void ByteStream::ReadBuffer(void* dest, int64_t count) {
-  if (count <= 0) return;
-  if (Read(dest, count) != count) throw VeltError("Stream read error");
+  auto* out = static_cast<uint8_t*>(dest);
+  while (count > 0) {
+    int64_t n = Read(out, count);
+    if (n <= 0) throw VeltError("Stream read error");
+    out += n;
+    count -= n;
+  }
 }
 
 MemoryStream::MemoryStream(std::vector<uint8_t> bytes) : owned_(std::move(bytes)) {}
