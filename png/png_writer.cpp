@@ -265,7 +265,12 @@ void TZUZIZIWriteStream::WriteHeaderChunks(uint8_t depth, uint8_t colourType) {
   if (GifExtension && ((*GifExtension)[0] || (*GifExtension)[1] || (*GifExtension)[2] || (*GifExtension)[3]))
     WriteChunk("gIFg", GifExtension->data(), 4);
 
-  double gammaScaled = std::trunc(Gamma * 100000);
+  // Trunc(Gamma x 100000), but a value read from a gAMA chunk (n / 100000)
+  // must give n back: a product a rounding error below a whole number
+  // counts as that number.
+  double gammaProduct = Gamma * 100000;
+  if (std::abs(gammaProduct - std::round(gammaProduct)) < 1e-6) gammaProduct = std::round(gammaProduct);
+  double gammaScaled = std::trunc(gammaProduct);
   if (gammaScaled > 0) {
     uint8_t g[4];
     PutLongBE(g, static_cast<uint32_t>(std::min(gammaScaled, 4294967295.0)));

@@ -359,6 +359,15 @@ TEST(WriterChunks, GammaCommentAndTextConditions) {
   EXPECT_EQ(Find(Chunks(Encode(dib, [](TZUZIZIWriteStream& s) { s.Gamma = -1; })), "gAMA"), nullptr);
   auto g = Chunks(Encode(dib, [](TZUZIZIWriteStream& s) { s.Gamma = 1.0; }));
   EXPECT_EQ(testing::LongBE(Find(g, "gAMA")->Data.data()), 100000u);
+  // A value read from a file (n / 100000) is written back as n, although the
+  // product of the double falls just short of n for many n (7, 13, 28, ...).
+  for (uint32_t n : {7u, 13u, 28u, 45455u, 220000u}) {
+    auto c = Chunks(Encode(dib, [&](TZUZIZIWriteStream& s) { s.Gamma = n / 100000.0; }));
+    EXPECT_EQ(testing::LongBE(Find(c, "gAMA")->Data.data()), n);
+  }
+  // A true fraction is still cut off.
+  auto f = Chunks(Encode(dib, [](TZUZIZIWriteStream& s) { s.Gamma = 0.4545599; }));
+  EXPECT_EQ(testing::LongBE(Find(f, "gAMA")->Data.data()), 45455u);
   // An empty comment writes only the Software chunk.
   auto t = Chunks(Encode(dib));
   int texts = 0;
