@@ -170,7 +170,9 @@ std::string Cp932ToUtf8(std::string_view bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {
     // Plain ASCII is the same in both; only other bytes go through iconv.
-    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) out += bytes[at++];
+    const std::size_t ascii = at;
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+    out.append(bytes, ascii, at - ascii);
     if (at == bytes.size()) break;
     std::size_t end = at;
     while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) {
@@ -198,11 +200,10 @@ std::string Utf8ToCp932(std::string_view text) {
   out.reserve(text.size());
   std::size_t at = 0;
   while (at < text.size()) {
-    const auto b = static_cast<unsigned char>(text[at]);
-    if (b < 0x80) {
-      out += text[at++];
-      continue;
-    }
+    const std::size_t ascii = at;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    out.append(text, ascii, at - ascii);
+    if (at == text.size()) break;
     std::size_t end = at;
     while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
     std::string_view run = text.substr(at, end - at);

@@ -45,11 +45,11 @@ void MakeBackup(const std::string& path) {
 void WriteDataFile(EchoTable& table, const std::string& path) {
   table.SortByTime();
   MakeBackup(path);
-  table.FillEmptyCounts();
   std::string text;
-  for (const TEData0& r : table.Records()) {
-    if (!r.HasData()) continue;
-    text += FormatDataLine(r);
+  for (std::size_t i = 0; i < table.Size(); ++i) {
+    if (!table.Records()[i].HasData()) continue;
+    table.FillEmptyCounts(i);
+    text += FormatDataLine(table.Records()[i]);
     text += "\r\n";
   }
   WriteFileBytes(path, Utf8ToCp932(text));
@@ -80,7 +80,9 @@ std::string_view TakeField(std::string_view& rest) {
 void ReadDataFile(EchoTable& table, const std::string& path) {
   if (!FileExists(path)) return;
   const std::string text = Cp932ToUtf8(ReadFileBytes(path));
-  for (std::string_view rest : SplitLines(text)) {
+  const std::vector<std::string_view> lines = SplitLines(text);
+  table.Reserve(table.Size() + lines.size());
+  for (std::string_view rest : lines) {
     const std::string_view name = TakeField(rest);
     TakeField(rest);  // the slot text is made again from the name
     const std::string_view echo = TakeField(rest);

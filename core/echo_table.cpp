@@ -19,14 +19,18 @@ void EchoTable::InitTable(const ClockRef& clock) {
   clock_ = clock;
 }
 
+void EchoTable::Reserve(std::size_t records) {
+  records_.reserve(records);
+  index_.Reserve(records);
+}
+
 void EchoTable::ClearTable() {
   records_.clear();
-  index_.clear();
+  index_.Clear();
 }
 
 std::size_t EchoTable::IndexOf(std::string_view name) const {
-  auto it = index_.find(name);
-  return it == index_.end() ? npos : it->second;
+  return index_.Find(name, [this](std::size_t i) -> std::string_view { return records_[i].FileName; });
 }
 
 const TEData0* EchoTable::Find(std::string_view name) const {
@@ -46,7 +50,7 @@ TEData0 EchoTable::FreshRecord(std::string_view name) const {
 
 std::size_t EchoTable::Append(TEData0 record) {
   const std::size_t i = records_.size();
-  index_.emplace(record.FileName, i);
+  index_.Insert(record.FileName, i);
   records_.push_back(std::move(record));
   return i;
 }
@@ -124,8 +128,7 @@ void EchoTable::SortByTime() {
     for (std::size_t j = cursor + 1; j < n; ++j) {
       if (records_[cursor].ObsTime > records_[j].ObsTime) {
         std::swap(records_[cursor], records_[j]);
-        index_[records_[cursor].FileName] = cursor;
-        index_[records_[j].FileName] = j;
+        index_.Exchange(records_[cursor].FileName, cursor, records_[j].FileName, j);
       }
     }
     // A run of consecutive ten-minute slots is taken as in place.
@@ -215,13 +218,11 @@ bool EchoTable::SetMarked(std::string_view name) {
   return true;
 }
 
-void EchoTable::FillEmptyCounts() {
-  for (TEData0& r : records_) {
-    if (!r.HasData()) continue;
-    if (r.EchoCount.empty()) r.EchoCount = "0";
-    if (r.LongEchoCount.empty()) r.LongEchoCount = "0";
-    if (r.OtherCount.empty()) r.OtherCount = "0";
-  }
+void EchoTable::FillEmptyCounts(std::size_t position) {
+  TEData0& r = records_[position];
+  if (r.EchoCount.empty()) r.EchoCount.push_back('0');
+  if (r.LongEchoCount.empty()) r.LongEchoCount.push_back('0');
+  if (r.OtherCount.empty()) r.OtherCount.push_back('0');
 }
 
 }  // namespace velt

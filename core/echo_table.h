@@ -10,10 +10,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/file_names.h"
+#include "core/name_index.h"
 
 namespace velt {
 
@@ -125,9 +125,11 @@ public:
                      std::string_view other, std::string_view minutes, std::string_view memo);
   // Sets Marked on the record of that name; false when there is none.
   bool SetMarked(std::string_view name);
-  // Writes "0" into the empty counts of every record with data, as saving
-  // the data file does.
-  void FillEmptyCounts();
+  // Writes "0" into the empty counts of the record at that position, as
+  // saving the data file does.
+  void FillEmptyCounts(std::size_t position);
+  // Room for that many records without moving them again.
+  void Reserve(std::size_t records);
 
 private:
   // Position of a name, or npos.
@@ -135,13 +137,9 @@ private:
   TEData0 FreshRecord(std::string_view name) const;
   std::size_t Append(TEData0 record);
 
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
   ClockRef clock_;
   std::vector<TEData0> records_;
-  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;
+  NameIndex index_;
   RecompressHook hook_;
 };
 

@@ -1,0 +1,242 @@
+#include "core/echo_data_file.h"
+
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "core/temp_dir.h"
+#include "core/text_file.h"
+
+namespace velt {
+namespace {
+
+using testing::FileBytes;
+using testing::PutFile;
+
+// "ノイズ" in cp932.
+const std::string kNoiseCp932 = "\x83\x6d\x83\x43\x83\x59";
+
+class EchoDataFileTest : public ::testing::Test {
+protected:
+  EchoDataFileTest() { table.InitTable(ClockRefOf(2026, 12)); }
+
+  std::vector<std::string> DataLines() const {
+    std::vector<std::string> lines;
+    table.ListDataLines(lines);
+    return lines;
+  }
+
+  testing::TempDir dir;
+  std::string path = dir / "veltdata.csv";
+  EchoTable table;
+  ScriptedDialogs dialogs;
+};
+
+TEST(FormatDataLine, SevenFieldsAsTheyStand) {
+  TEData0 r;
+  r.FileName = "2601021234.png";
+  r.SlotText = "2026/01/02 12:30";
+  r.EchoCount = "3";
+  r.LongEchoCount = "1";
+  r.OtherCount = "0";
+  r.ObsMinutes = "6";
+  r.Memo = "NS";
+  EXPECT_EQ(FormatDataLine(r), "2601021234.png,2026/01/02 12:30,3,1,0,6,NS");
+  EXPECT_EQ(FormatDataLine(TEData0{}), ",,,,,,");
+}
+
+TEST_F(EchoDataFileTest, WritesRecordsWithDataInTimeOrderAsCp932) {
+  table.AddFiles({"2601021240.png", "2601021230.png", "2601021250.png"});
+  table.CommitRecord("2601021240.png", "2", "", "10", "", "", false);
+  table.CommitRecord("2601021230.png", "3", "1", "6", "ノイズ,IF", "", true);
+
+  WriteDataFile(table, path);
+
+  EXPECT_EQ(FileBytes(path),
+            "2601021230.png,2026/01/02 12:30,3,1,0,6," + kNoiseCp932 + ",IF\r\n"
+            "2601021240.png,2026/01/02 12:40,2,0,0,10,\r\n");
+  // The empty counts of the saved records now show "0"; the save leaves the
+  // table modified.
+  EXPECT_EQ(table.GetRecord("2601021240.png").LongEchoCount, "0");
+  EXPECT_EQ(table.GetRecord("2601021240.png").OtherCount, "0");
+  EXPECT_EQ(table.GetRecord("2601021250.png").EchoCount, "");
+  EXPECT_TRUE(table.IsModified());
+}
+
+// One fixture with every kind of line: a cp932 memo with commas, an orphan,
+// an empty line, a short line, a duplicate name, a line of only a name.
+std::string ReadFixture(const std::string& eol) {
+  return "2601021230.png,2026/01/02 12:30,3,1,0,6," + kNoiseCp932 + ",IF,ES" + eol +
+         "orphan.png,,1,2,3,4,x" + eol +  //
+         eol +                            //
+         "2601021240.png,whatever,5" + eol +
+         "2601021230.png,,9,9,9,9,later" + eol +  //
+         "2601021250.png";
+}
+
+TEST_F(EchoDataFileTest, ReadsEveryKindOfLineWithEitherLineEnd) {
+  for (const char* eol : {"\r\n", "\n"}) {
+    SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
+    table.InitTable(ClockRefOf(2026, 12));
+    PutFile(path, ReadFixture(eol));
+    ReadDataFile(table, path);
+    table.AddFiles({"2601021230.png", "2601021240.png", "2601021300.png"});
+
+    EXPECT_EQ(DataLines(), (std::vector<std::string>{
+                               "2601021230.png,2026/01/02 12:30,9,9,9,9,later",
+                               "orphan.png,,1,2,3,4,x",
+                               ",,,,,,",
+                               "2601021240.png,2026/01/02 12:40,5,,,,",
+                               "2601021250.png,2026/01/02 12:50,,,,,",
+                           }));
+    ASSERT_EQ(table.Size(), 6u);
+    EXPECT_EQ(table.Records()[5].FileName, "2601021300.png");
+    const TEData0& first = table.Records()[0];
+    EXPECT_TRUE(first.FromFile);
+    EXPECT_FALSE(first.Edited || first.Marked || first.PngPending);
+    EXPECT_FALSE(table.IsModified());
+  }
+}
+
+TEST_F(EchoDataFileTest, MemoWithCommasAndJapaneseReadsBackWhole) {
+  PutFile(path, "2601021230.png,2026/01/02 12:30,3,1,0,6," + kNoiseCp932 + ",IF,ES\r\n");
+  ReadDataFile(table, path);
+  const TRecordFields f = table.GetRecord("2601021230.png");
+  EXPECT_EQ(f.Memo, "ノイズ,IF,ES");
+  EXPECT_EQ(f.ObsMinutes, "6");
+  EXPECT_EQ(f.OtherCount, "0");
+}
+
+TEST_F(EchoDataFileTest, RoundTripSortsAndFillsCounts) {
+  PutFile(path, ReadFixture("\r\n"));
+  ReadDataFile(table, path);
+  table.AddFiles({"2601021230.png", "2601021240.png", "2601021300.png"});
+  WriteDataFile(table, path);
+  EXPECT_EQ(FileBytes(path),
+            "2601021230.png,2026/01/02 12:30,9,9,9,9,later\r\n"
+            "2601021240.png,2026/01/02 12:40,5,0,0,,\r\n"
+            "2601021250.png,2026/01/02 12:50,0,0,0,,\r\n"
+            ",,0,0,0,,\r\n"
+            "orphan.png,,1,2,3,4,x\r\n");
+  EXPECT_EQ(FileBytes(dir / "veltdata.bak"), ReadFixture("\r\n"));
+}
+
+TEST_F(EchoDataFileTest, ReadingAMissingFileDoesNothing) {
+  table.AddFiles({"a.png"});
+  ReadDataFile(table, dir / "none.csv");
+  EXPECT_EQ(table.Size(), 1u);
+}
+
+TEST_F(EchoDataFileTest, BadBytesNeverBreakTheLines) {
+  // 0x80 and 0xFF are no cp932; 0x81 is a lead byte without its trail.
+  PutFile(path, "a.png,,1,,,,\x80\xff\x81\r\nb.png,,2,,,,\x95\x5c\r\n");
+  ReadDataFile(table, path);
+  ASSERT_EQ(table.Size(), 2u);
+  EXPECT_EQ(table.GetRecord("a.png").Memo, "\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(table.GetRecord("b.png").Memo, "表");  // trail byte 0x5C is no backslash
+}
+
+TEST_F(EchoDataFileTest, CharactersOutsideCp932SurviveAsReferences) {
+  table.AddFiles({"café.png"});
+  table.CommitRecord("café.png", "1", "", "", "雨😀 &#x41;", "", false);
+  WriteDataFile(table, path);
+  EXPECT_EQ(FileBytes(path), "caf&#xE9;.png,,1,0,0,,\x89\x4a&#x1F600; &#x41;\r\n");
+
+  EchoTable again;
+  again.InitTable(ClockRefOf(2026, 12));
+  ReadDataFile(again, path);
+  again.AddFiles({"café.png"});
+  ASSERT_EQ(again.Size(), 1u);
+  EXPECT_EQ(again.GetRecord("café.png").Memo, "雨😀 &#x41;");
+}
+
+TEST_F(EchoDataFileTest, BackupKeepsTheContentsBeforeTheLastSave) {
+  table.AddFiles({"a.png"});
+  PutFile(dir / "veltdata.bak", "older backup\r\n");
+  PutFile(path, "first\r\n");
+  table.CommitRecord("a.png", "1", "", "", "", "", false);
+  WriteDataFile(table, path);
+  EXPECT_EQ(FileBytes(dir / "veltdata.bak"), "first\r\n");
+  table.CommitRecord("a.png", "2", "", "", "", "", false);
+  WriteDataFile(table, path);
+  EXPECT_EQ(FileBytes(dir / "veltdata.bak"), "a.png,,1,0,0,,\r\n");
+  EXPECT_EQ(FileBytes(path), "a.png,,2,0,0,,\r\n");
+}
+
+TEST(MakeBackup, PathsAndMissingFiles) {
+  EXPECT_EQ(BackupPathOf("veltdata.csv"), "veltdata.bak");
+  EXPECT_EQ(BackupPathOf("/obs/2026.12/data"), "/obs/2026.12/data.bak");
+  EXPECT_EQ(BackupPathOf("/obs/marklist.txt"), "/obs/marklist.bak");
+
+  testing::TempDir dir;
+  MakeBackup(dir / "none.csv");
+  EXPECT_FALSE(FileExists(dir / "none.bak"));
+  // A file that is itself named ".bak" is not deleted by its own backup.
+  PutFile(dir / "copy.bak", "keep");
+  MakeBackup(dir / "copy.bak");
+  EXPECT_EQ(FileBytes(dir / "copy.bak"), "keep");
+}
+
+TEST_F(EchoDataFileTest, SaveAsksBeforeOverwriting) {
+  table.AddFiles({"a.png"});
+  table.CommitRecord("a.png", "1", "", "", "", "", false);
+
+  // No file yet: no question.
+  EXPECT_TRUE(SaveDataFile(table, path, dialogs, 0));
+  EXPECT_TRUE(dialogs.Log().empty());
+
+  // Answer No: nothing written, no backup.
+  PutFile(path, "before\r\n");
+  dialogs.Script(Answer::No);
+  EXPECT_FALSE(SaveDataFile(table, path, dialogs, 1));
+  ASSERT_EQ(dialogs.Log().size(), 1u);
+  EXPECT_EQ(dialogs.Log()[0].kind, "yesno");
+  EXPECT_EQ(dialogs.Log()[0].text, path + " file exist.\rOver write OK?");
+  EXPECT_EQ(FileBytes(path), "before\r\n");
+  EXPECT_FALSE(FileExists(dir / "veltdata.bak"));
+
+  // Answer Yes, in Japanese.
+  dialogs.Script(Answer::Yes);
+  EXPECT_TRUE(SaveDataFile(table, path, dialogs, 0));
+  EXPECT_EQ(dialogs.Log()[1].text, path + "ファイルが既に存在します。\r上書きしてもよろしいですか？");
+  EXPECT_EQ(FileBytes(path), "a.png,,1,0,0,,\r\n");
+  EXPECT_EQ(FileBytes(dir / "veltdata.bak"), "before\r\n");
+}
+
+TEST_F(EchoDataFileTest, WriteFailureNamesTheFileAndKeepsTheTable) {
+  table.AddFiles({"a.png"});
+  table.CommitRecord("a.png", "1", "", "", "memo", "", true);
+  const std::string unreachable = dir / "no-such-directory/veltdata.csv";
+  try {
+    WriteDataFile(table, unreachable);
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.Path(), unreachable);
+    EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(table.GetRecord("a.png").Memo, "memo");
+  EXPECT_TRUE(table.IsModified());
+}
+
+TEST(TextFile, DiskFullAndUnreadableFilesRaiseFileErrors) {
+  try {
+    WriteFileBytes("/dev/full", "a.png,,1,0,0,,\r\n");
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.Path(), "/dev/full");
+    EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
+  }
+  testing::TempDir dir;
+  EXPECT_THROW(ReadFileBytes(dir.Path().string()), FileError);  // a directory
+}
+
+TEST(TextFile, SplitLines) {
+  using Lines = std::vector<std::string_view>;
+  EXPECT_EQ(SplitLines(""), Lines{});
+  EXPECT_EQ(SplitLines("a\r\nb\r\n"), (Lines{"a", "b"}));
+  EXPECT_EQ(SplitLines("a\nb"), (Lines{"a", "b"}));
+  EXPECT_EQ(SplitLines("\r\n\r\n"), (Lines{"", ""}));
+  EXPECT_EQ(SplitLines("a\rb\r\n"), (Lines{"a\rb"}));
+}
+
+}  // namespace
+}  // namespace velt
