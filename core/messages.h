@@ -47,6 +47,21 @@ inline constexpr TextPair FileSizeSaved{"ファイルサイズのデータを fi
 // image data, e.g. while it is still being written). "%s" stands for the name.
 inline constexpr TextPair NoImageData{"画像データがありません - %s", "No image data - %s"};
 
+// Recompression left a file untouched because re-saving it would lose
+// information; the file name goes in front.
+inline constexpr TextPair RecompressSixteenBit{
+    "16ビットのサンプルを含むため、再圧縮しませんでした。",
+    "not recompressed: it has 16-bit samples, which would be cut to 8 bits."};
+inline constexpr TextPair RecompressPaletteAlpha{
+    "パレットの部分透明を含むため、再圧縮しませんでした。",
+    "not recompressed: its partial palette transparency would be lost."};
+inline constexpr TextPair RecompressTransformedRows{
+    "行データが変換されているため、再圧縮しませんでした。",
+    "not recompressed: its rows are transformed and cannot be restored."};
+inline constexpr TextPair RecompressWouldChange{
+    "再圧縮すると画像が変わるため、再圧縮しませんでした。",
+    "not recompressed: the re-saved image would differ from the original."};
+
 // Japanese only, whatever the language.
 inline constexpr std::string_view SettingsInvalid =
     "設定ファイルの中身が違います。\rデフォルト値を設定しました。";

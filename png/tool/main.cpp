@@ -1,6 +1,7 @@
 // veltview-png: the program's PNG codec from the command line.
 //   veltview-png decode IN.png OUT.pam   decode and write RGBA as PAM
 //   veltview-png info FILE               header and chunk list
+//   veltview-png recompress FILE...      re-save each file at deflate level 9
 // Exit status 0 on success, 1 on failure (the message on stderr), 2 for a
 // wrong command line.
 
@@ -13,6 +14,7 @@
 #include "png/byte_stream.h"
 #include "png/png_reader.h"
 #include "png/tool/pam.h"
+#include "png/tool/recompress_command.h"
 #include "png/zuzizi.h"
 
 namespace velt {
@@ -20,7 +22,8 @@ namespace {
 
 int Usage() {
   std::cerr << "usage: veltview-png decode IN.png OUT.pam\n"
-               "       veltview-png info FILE\n";
+               "       veltview-png info FILE\n"
+               "       veltview-png recompress FILE...\n";
   return 2;
 }
 
@@ -102,6 +105,8 @@ int main(int argc, char** argv) {
   try {
     if (args.size() == 3 && args[0] == "decode") return velt::Decode(args[1], args[2]);
     if (args.size() == 2 && args[0] == "info") return velt::Info(args[1]);
+    if (args.size() >= 2 && args[0] == "recompress")
+      return velt::RecompressCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

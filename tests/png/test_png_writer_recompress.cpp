@@ -1,0 +1,270 @@
+// The recompression step: level 9 re-save through a temporary file, files
+// that would lose information left untouched, failures that leave the
+// original as it was.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/sample/sample_day.h"
+#include "png/recompress.h"
+#include "png/zuzizi.h"
+#include "png_writer_support.h"
+
+namespace velt {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Chunks;
+using testing::Find;
+
+std::vector<uint8_t> Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Put(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+fs::path Suite(const std::string& name) { return fs::path(VELT_TESTDATA_DIR) / "pngsuite" / "png" / name; }
+
+// The picture as the program sees it: colours and alpha of every pixel.
+std::vector<uint32_t> Seen(const fs::path& path) {
+  TZUZIZI png;
+  png.LoadFromFile(path.string());
+  std::vector<uint32_t> seen;
+  const Dib& image = png.ImageBitmap;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x)
+      seen.push_back(image.ColorAt(x, y) | uint32_t(png.HasAlpha ? png.MaskBitmap.ScanLine(y)[x] : 0) << 24);
+  seen.push_back(uint32_t(png.TransparentColor));
+  return seen;
+}
+
+class Recompress : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) / ("velt_recompress_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Copy(const fs::path& from) {
+    fs::path to = dir_ / from.filename();
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    return to;
+  }
+  fs::path Spectrogram(const std::string& name = "2612130000.png") {
+    SpectrogramOptions o;
+    o.Width = 640;
+    o.Height = 400;
+    Dib picture = MakeSpectrogram(o);
+    TZUZIZIWriteStream writer;
+    writer.CompressionLevel = 1;
+    MemoryStream out;
+    writer.EncodeFromBitmap(picture, out);
+    Put(dir_ / name, out.Bytes());
+    return dir_ / name;
+  }
+  // Only the image files themselves: no temporary file left behind.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Recompress, RewritesAtLevelNineKeepingPictureAndPermissions) {
+  fs::path file = Spectrogram();
+  ::chmod(file.c_str(), 0640);
+  std::vector<uint32_t> before = Seen(file);
+  int64_t oldSize = int64_t(fs::file_size(file));
+  RecompressResult r = RecompressImage(file.string());
+  ASSERT_TRUE(r.Saved());
+  EXPECT_EQ(r.OldSize, oldSize);
+  EXPECT_EQ(r.NewSize, int64_t(fs::file_size(file)));
+  EXPECT_LT(r.NewSize, r.OldSize);
+  EXPECT_EQ(Seen(file), before);
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"2612130000.png"});
+  // The zlib header says "maximum compression"; rows are unfiltered; the
+  // chunks are the default 32 KiB.
+  auto chunks = Chunks(Bytes(file));
+  const testing::Chunk* idat = Find(chunks, "IDAT");
+  ASSERT_NE(idat, nullptr);
+  EXPECT_EQ(idat->Data[1] >> 6, 3);
+  EXPECT_EQ(idat->Data.size(), 32768u);
+  EXPECT_EQ(testing::InflatedImageData(chunks)[0], 0);
+}
+
+TEST_F(Recompress, FilesThatWouldLoseInformationAreLeftAlone) {
+  struct Case {
+    const char* file;
+    RecompressOutcome outcome;
+  } cases[] = {
+      {"basn0g16.png", RecompressOutcome::SixteenBitSamples},
+      {"basn2c16.png", RecompressOutcome::SixteenBitSamples},
+      {"basn4a16.png", RecompressOutcome::SixteenBitSamples},
+      {"tm3n3p02.png", RecompressOutcome::PartialPaletteAlpha},
+      // Lossless re-encodings: 2-bit samples become 4-bit ones of the same
+      // grey, a single transparent palette entry stays, alpha channels stay.
+      {"basn0g02.png", RecompressOutcome::Recompressed},
+      {"basn3p02.png", RecompressOutcome::Recompressed},
+      {"tbbn3p08.png", RecompressOutcome::Recompressed},
+      {"tbbn0g04.png", RecompressOutcome::Recompressed},
+      {"basn6a08.png", RecompressOutcome::Recompressed},
+      {"basi4a08.png", RecompressOutcome::Recompressed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::path file = Copy(Suite(c.file));
+    std::vector<uint8_t> original = Bytes(file);
+    std::vector<uint32_t> seen = Seen(file);
+    RecompressResult r = RecompressImage(file.string());
+    EXPECT_EQ(r.Outcome, c.outcome);
+    if (r.Saved()) {
+      EXPECT_EQ(Seen(file), seen);
+    } else {
+      EXPECT_EQ(Bytes(file), original);
+      EXPECT_EQ(r.NewSize, 0);
+      EXPECT_FALSE(RecompressReason(r.Outcome, 1).empty());
+      EXPECT_FALSE(RecompressReason(r.Outcome, 0).empty());
+    }
+    fs::remove(file);
+    EXPECT_TRUE(Listing().empty());
+  }
+}
+
+TEST_F(Recompress, TransformedRowsAreLeftAlone) {
+  Dib dib = testing::TestBitmap(8, 8, PixelFormat::Bits8);
+  std::vector<uint8_t> bytes = testing::Encode(dib, [](TZUZIZIWriteStream& s) {
+    s.RowKey = "secret";
+    s.OnEncodeRow = [](TZUZIZIWriteStream&, uint8_t* row, const std::string&, int, int length) {
+      for (int i = 0; i < length; ++i) row[i] ^= 0x33;
+    };
+  });
+  Put(dir_ / "x.png", bytes);
+  EXPECT_EQ(RecompressImage((dir_ / "x.png").string()).Outcome, RecompressOutcome::TransformedRows);
+  EXPECT_EQ(Bytes(dir_ / "x.png"), bytes);
+}
+
+TEST_F(Recompress, ADifferenceAfterReencodingLeavesTheFileAlone) {
+  // A pHYs unit the writer does not know (7) would be written as 0.
+  Dib dib = testing::TestBitmap(8, 8, PixelFormat::Bits24);
+  std::vector<uint8_t> bytes = testing::Encode(dib, [](TZUZIZIWriteStream& s) {
+    s.PhysUnit = 1;
+    s.PhysX = s.PhysY = 100;
+  });
+  for (size_t at = 8; at + 12 <= bytes.size();) {
+    uint32_t length = testing::LongBE(&bytes[at]);
+    if (std::memcmp(&bytes[at + 4], "pHYs", 4) == 0) {
+      bytes[at + 8 + 8] = 7;
+      uint32_t crc = uint32_t(crc32(0, &bytes[at + 4], length + 4));
+      for (int i = 0; i < 4; ++i) bytes[at + 8 + length + i] = uint8_t(crc >> (24 - 8 * i));
+    }
+    at += 12 + length;
+  }
+  Put(dir_ / "units.png", bytes);
+  EXPECT_EQ(RecompressImage((dir_ / "units.png").string()).Outcome, RecompressOutcome::WouldChangeImage);
+  EXPECT_EQ(Bytes(dir_ / "units.png"), bytes);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"units.png"});
+}
+
+TEST_F(Recompress, CommentDoesNotGrowWithEverySave) {
+  TZUZIZI png;
+  png.ImageBitmap = testing::TestBitmap(8, 8, PixelFormat::Bits8);
+  png.Comment = "Station JA1 52.5MHz";
+  png.SaveToFile((dir_ / "c.png").string());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(RecompressImage((dir_ / "c.png").string()).Saved());
+  auto chunks = Chunks(Bytes(dir_ / "c.png"));
+  const testing::Chunk* text = Find(chunks, "tEXt");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text->Data.begin(), text->Data.end()), std::string("Comment\0Station JA1 52.5MHz", 27));
+}
+
+TEST_F(Recompress, FailuresNameTheFileAndLeaveItAsItWas) {
+  Put(dir_ / "text.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+  try {
+    RecompressImage((dir_ / "text.png").string());
+    FAIL() << "no error";
+  } catch (const EZUZIZI& e) {
+    EXPECT_EQ(std::string(e.what()), (dir_ / "text.png").string() + ": PNG LoadStream: Not PNG Format");
+  }
+  EXPECT_EQ(Bytes(dir_ / "text.png").size(), 9u);
+  EXPECT_THROW(RecompressImage((dir_ / "missing.png").string()), FileError);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"text.png"});
+}
+
+TEST_F(Recompress, AFullDiskLeavesTheOriginalAndNoTemporaryFile) {
+  fs::path file = Spectrogram();
+  std::vector<uint8_t> original = Bytes(file);
+  // A file-size limit makes writes fail as on a full disk, even for root.
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool threw = false;
+  try {
+    RecompressImage(file.string());
+  } catch (const FileError& e) {
+    threw = true;
+    EXPECT_EQ(e.Path(), file.string());
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(Bytes(file), original);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"2612130000.png"});
+}
+
+TEST_F(Recompress, ASymbolicLinkStaysALink) {
+  fs::path file = Spectrogram("real.png");
+  fs::create_symlink("real.png", dir_ / "link.png");
+  std::vector<uint32_t> seen = Seen(file);
+  ASSERT_TRUE(RecompressImage((dir_ / "link.png").string()).Saved());
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.png"));
+  EXPECT_EQ(Seen(dir_ / "link.png"), seen);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"link.png", "real.png"}));
+}
+
+#ifdef VELT_PNG_TOOL
+TEST_F(Recompress, CommandLineReportsEachFile) {
+  fs::path good = Spectrogram();
+  fs::path sixteen = Copy(Suite("basn0g16.png"));
+  Put(dir_ / "bad.png", {1, 2, 3});
+  std::string command = std::string(VELT_PNG_TOOL) + " recompress " + good.string() + " " + sixteen.string() + " " +
+                        (dir_ / "bad.png").string() + " >" + (dir_ / "out.txt").string() + " 2>" +
+                        (dir_ / "err.txt").string();
+  int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);  // one file failed
+  auto text = [&](const char* name) {
+    std::vector<uint8_t> b = Bytes(dir_ / name);
+    return std::string(b.begin(), b.end());
+  };
+  EXPECT_NE(text("out.txt").find(good.string() + ": "), std::string::npos);
+  EXPECT_NE(text("err.txt").find(sixteen.string() + ": not recompressed: it has 16-bit samples"), std::string::npos);
+  EXPECT_NE(text("err.txt").find("bad.png: PNG LoadStream: Not PNG Format"), std::string::npos);
+  status = std::system((std::string(VELT_PNG_TOOL) + " recompress " + good.string() + " >/dev/null").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
+
+}  // namespace
+}  // namespace velt
