@@ -72,7 +72,9 @@ void Dib::Clear() {
 }
 
 void Dib::Allocate() {
-  int64_t stride = RowStride(width_, BitsPerPixel());
+  // A 15-bit pixel is stored in a 16-bit word: its rows are as long as 16-bit ones.
+  const int storedBits = BitsPerPixel() == 15 ? 16 : BitsPerPixel();
+  int64_t stride = RowStride(width_, storedBits);
   if (stride < 0 || (height_ > 0 && stride > int64_t{0x7FFFFFFF} / height_))
     throw std::length_error("bitmap too large");
   stride_ = static_cast<int>(stride);

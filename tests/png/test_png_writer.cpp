@@ -213,6 +213,17 @@ TEST(WriterFormat, FourthByteOf32BitPixelsAndMaskAsAlpha) {
   EXPECT_EQ(InflatedImageData(withMask), (std::vector<uint8_t>{0, 30, 20, 10, 255, 60, 50, 40, 0}));
 }
 
+TEST(WriterFormat, FifteenBitRowsHoldSixteenBitWords) {
+  // 23 pixels of 5-5-5 are 46 bytes, though 23 x 15 bits fit in 44.
+  Dib dib(23, 2, PixelFormat::Bits15);
+  EXPECT_EQ(dib.Stride(), 48);
+  uint16_t white = 0x7FFF;
+  std::memcpy(dib.ScanLine(1) + 44, &white, 2);
+  EXPECT_EQ(dib.ColorAt(22, 1), Rgb(255, 255, 255));
+  std::vector<uint8_t> data = InflatedImageData(Chunks(Encode(dib)));
+  EXPECT_EQ(std::vector<uint8_t>(data.end() - 3, data.end()), (std::vector<uint8_t>{255, 255, 255}));
+}
+
 TEST(WriterFormat, HighColourWidening) {
   Dib d15(1, 1, PixelFormat::Bits15), d16(1, 1, PixelFormat::Bits16);
   // 5-5-5: red 31, green 16, blue 1; 5-6-5: red 1, green 63, blue 16.
