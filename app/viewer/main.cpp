@@ -3,28 +3,21 @@
 // about the echo data file over the shown window), then the other windows,
 // and runs the message loop until the main window closes.
 
-#include <QApplication>
-
 #include "png/zuzizi.h"
 #include "settings/settings.h"
+#include "ui/application.h"
 #include "ui/form1.h"
 #include "ui/qt_dialogs.h"
-#include "ui/ui_font.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("VeltView");
-  QApplication::setStyle("Fusion");
-  QApplication::setFont(velt::UiFont());
-  // The main window's close ends the program, also when save-and-exit has
-  // hidden it first.
-  QApplication::setQuitOnLastWindowClosed(false);
+  velt::Application app(argc, argv);
+  velt::QtDialogs dialogs;
+  app.SetDialogs(&dialogs);
 
   velt::RegisterPngFormat();
   // Seam: the automatic recompression hook of the echo table is installed
   // here, before the window is created, once the recompression window exists.
 
-  velt::QtDialogs dialogs;
   velt::TForm1 form1(dialogs, velt::ProgramPath());
   dialogs.SetParent(&form1);
   QObject::connect(&form1, &velt::TForm1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -33,7 +26,7 @@ int main(int argc, char** argv) {
   // dialog, the recompression window, the graph window and the help window
   // are created here, hidden, in that order, as they arrive.
 
-  const int result = app.exec();
+  const int result = velt::Application::exec();
   velt::UnregisterPngFormat();
   return result;
 }
