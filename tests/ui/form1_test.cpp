@@ -338,8 +338,9 @@ TEST_F(Form1Test, CloseQuestionWithYesNoAndCancel) {
     EXPECT_EQ(form.isVisible(), !c.closes);
     EXPECT_EQ(QFile::exists(Path("veltdata.csv")), c.dataWritten);
     EXPECT_EQ(ReadFileBytes(StdPath("marklist.txt")), std::string(Names[0]) + "\r\n");
-    if (c.dataWritten)
+    if (c.dataWritten) {
       EXPECT_EQ(ReadFileBytes(StdPath("veltdata.csv")), "2612010000.png,2026/12/01 00:00,1,0,0,10,\r\n");
+    }
     EXPECT_EQ(Text("EchoEcho"), "");  // the second image's fields were refilled
     form_->hide();
     form_.reset();
