@@ -46,6 +46,7 @@ void WriteDataFile(EchoTable& table, const std::string& path) {
   table.SortByTime();
   MakeBackup(path);
   std::string text;
+  text.reserve(table.Size() * 48);
   for (std::size_t i = 0; i < table.Size(); ++i) {
     if (!table.Records()[i].HasData()) continue;
     table.FillEmptyCounts(i);

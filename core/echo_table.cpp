@@ -21,7 +21,7 @@ void EchoTable::InitTable(const ClockRef& clock) {
 
 void EchoTable::Reserve(std::size_t records) {
   records_.reserve(records);
-  index_.Reserve(records);
+  index_.Reserve(records, NameAt());
 }
 
 void EchoTable::ClearTable() {
@@ -30,7 +30,7 @@ void EchoTable::ClearTable() {
 }
 
 std::size_t EchoTable::IndexOf(std::string_view name) const {
-  return index_.Find(name, [this](std::size_t i) -> std::string_view { return records_[i].FileName; });
+  return index_.Find(name, NameAt());
 }
 
 const TEData0* EchoTable::Find(std::string_view name) const {
@@ -50,8 +50,8 @@ TEData0 EchoTable::FreshRecord(std::string_view name) const {
 
 std::size_t EchoTable::Append(TEData0 record) {
   const std::size_t i = records_.size();
-  index_.Insert(record.FileName, i);
   records_.push_back(std::move(record));
+  index_.Insert(records_[i].FileName, i, NameAt());
   return i;
 }
 

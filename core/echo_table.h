@@ -136,6 +136,9 @@ private:
   std::size_t IndexOf(std::string_view name) const;
   TEData0 FreshRecord(std::string_view name) const;
   std::size_t Append(TEData0 record);
+  auto NameAt() const {
+    return [this](std::size_t i) -> std::string_view { return records_[i].FileName; };
+  }
 
   ClockRef clock_;
   std::vector<TEData0> records_;

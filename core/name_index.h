@@ -1,14 +1,16 @@
 #pragma once
 // The index of the echo record table: record name to position, as an open
-// addressing hash table of (hash, position) slots. The names themselves stay
-// in the records; a lookup compares against the record a slot points to.
-// Compact slots keep a year of images (52,560 names) in a few megabytes, so
-// reading a data file and listing a directory stay linear in practice.
+// addressing hash table. The names themselves stay in the records; a slot
+// holds the high half of the name's hash and the record's position, eight
+// bytes, so that the index of a year of images (52,560 names) fits in half
+// a megabyte and reading a data file or listing a directory stays linear.
+//
+// Every operation that needs a name takes nameAt(position), which gives the
+// name of the record at a position.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,71 +22,78 @@ public:
 
   void Clear() { slots_.assign(slots_.size(), Slot{}), size_ = 0; }
 
-  void Reserve(std::size_t count) {
-    if (count * 2 > slots_.size()) Rehash(count * 2);
+  // Room for count names without growing again.
+  template <typename NameAt>
+  void Reserve(std::size_t count, NameAt&& nameAt) {
+    if (count * 2 > slots_.size()) Rehash(count * 2, nameAt);
   }
 
-  // The position of name, where nameAt(position) gives the name stored there.
+  // The position of the name, or npos.
   template <typename NameAt>
   std::size_t Find(std::string_view name, NameAt&& nameAt) const {
     if (slots_.empty()) return npos;
     const std::uint64_t hash = Hash(name);
     for (std::size_t s = hash & Mask();; s = (s + 1) & Mask()) {
       const Slot& slot = slots_[s];
-      if (slot.Position == npos) return npos;
-      if (slot.Hash == hash && nameAt(slot.Position) == name) return slot.Position;
+      if (slot.Position == kEmpty) return npos;
+      if (slot.Tag == Tag(hash) && nameAt(slot.Position) == name) return slot.Position;
     }
   }
 
   // Adds a name that is not in the index yet.
-  void Insert(std::string_view name, std::size_t position) {
-    if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.empty() ? 64 : slots_.size() * 2);
-    Place(Slot{Hash(name), position});
+  template <typename NameAt>
+  void Insert(std::string_view name, std::size_t position, NameAt&& nameAt) {
+    if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.empty() ? 64 : slots_.size() * 2, nameAt);
+    Place(Hash(name), position);
     ++size_;
   }
 
-  // Two records exchanged their places: the name that was at a is now at b
-  // and the other way round.
+  // Two records have exchanged their places a and b; the names are those now
+  // at a and at b.
   void Exchange(std::string_view nameNowAtA, std::size_t a, std::string_view nameNowAtB,
                 std::size_t b) {
-    Slot& slotOfOldA = SlotOf(Hash(nameNowAtB), a);
-    Slot& slotOfOldB = SlotOf(Hash(nameNowAtA), b);
-    slotOfOldA.Position = b;
-    slotOfOldB.Position = a;
+    Slot& wasA = SlotOf(Hash(nameNowAtB), a);
+    Slot& wasB = SlotOf(Hash(nameNowAtA), b);
+    wasA.Position = static_cast<std::uint32_t>(b);
+    wasB.Position = static_cast<std::uint32_t>(a);
   }
 
 private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
   struct Slot {
-    std::uint64_t Hash = 0;
-    std::size_t Position = npos;
+    std::uint32_t Tag = 0;
+    std::uint32_t Position = kEmpty;
   };
 
   static std::uint64_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+  // The high half of the hash; the low bits pick the first slot to look at.
+  static std::uint32_t Tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
   std::size_t Mask() const { return slots_.size() - 1; }
 
   Slot& SlotOf(std::uint64_t hash, std::size_t position) {
     for (std::size_t s = hash & Mask();; s = (s + 1) & Mask()) {
-      if (slots_[s].Hash == hash && slots_[s].Position == position) return slots_[s];
+      if (slots_[s].Position == position && slots_[s].Tag == Tag(hash)) return slots_[s];
     }
   }
 
-  void Place(Slot slot) {
-    std::size_t s = slot.Hash & Mask();
-    while (slots_[s].Position != npos) s = (s + 1) & Mask();
-    slots_[s] = slot;
+  void Place(std::uint64_t hash, std::size_t position) {
+    std::size_t s = hash & Mask();
+    while (slots_[s].Position != kEmpty) s = (s + 1) & Mask();
+    slots_[s] = Slot{Tag(hash), static_cast<std::uint32_t>(position)};
   }
 
-  void Rehash(std::size_t atLeast) {
+  template <typename NameAt>
+  void Rehash(std::size_t atLeast, NameAt&& nameAt) {
     std::size_t capacity = 64;
     while (capacity < atLeast) capacity *= 2;
-    std::vector<Slot> old = std::move(slots_);
+    const std::vector<Slot> old = std::move(slots_);
     slots_.assign(capacity, Slot{});
     for (const Slot& slot : old) {
-      if (slot.Position != npos) Place(slot);
+      if (slot.Position != kEmpty) Place(Hash(nameAt(slot.Position)), slot.Position);
     }
   }
 
-  std::vector<Slot> slots_;  // size a power of two, at most half full
+  std::vector<Slot> slots_;  // a power of two, at most half full
   std::size_t size_ = 0;
 };
 

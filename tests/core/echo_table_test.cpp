@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace velt {
@@ -183,6 +184,30 @@ TEST_F(EchoTableTest, SortByTimeOfAReversedSeries) {
   for (std::size_t i = 1; i < table.Size(); ++i) {
     EXPECT_EQ(table.Records()[i].ObsTime, table.Records()[i - 1].ObsTime + 10);
   }
+}
+
+TEST_F(EchoTableTest, ShuffledYearSortsAndStaysFindable) {
+  // Three days of slots in a scrambled order: the index grows several times
+  // and follows every exchange of the sort.
+  std::vector<std::string> names;
+  for (int i = 0; i < 432; ++i) {
+    const int slot = (i * 173) % 432;  // 173 is prime to 432: every slot once
+    char name[32];
+    std::snprintf(name, sizeof name, "2501%02d%02d%d0.png", 1 + slot / 144, slot % 144 / 6, slot % 6);
+    names.push_back(name);
+  }
+  table.AddFiles(names);
+  table.CommitRecord(names[5], "5", "", "", "", "", true);
+  table.SortByTime();
+  for (std::size_t i = 0; i < table.Size(); ++i) {
+    const TEData0& r = table.Records()[i];
+    if (i > 0) {
+      EXPECT_EQ(r.ObsTime, table.Records()[i - 1].ObsTime + 10) << i;
+    }
+    EXPECT_EQ(table.Find(r.FileName), &r) << r.FileName;
+  }
+  EXPECT_EQ(table.GetRecord(names[5]).EchoCount, "5");
+  EXPECT_EQ(table.NextMarked(table.Records()[0].FileName), names[5]);
 }
 
 TEST_F(EchoTableTest, Searches) {
