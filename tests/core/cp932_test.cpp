@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace velt {
 namespace {
 
@@ -40,6 +43,38 @@ TEST(Cp932, InvalidInputNeverFails) {
   EXPECT_EQ(Cp932ToUtf8("\x81\x0a"), "\uFFFD\n");
   // Bytes that are no UTF-8 become the replacement character's reference.
   EXPECT_EQ(Utf8ToCp932("a\xff" "b\xe3\x81"), "a&#xFFFD;b&#xFFFD;&#xFFFD;");
+}
+
+// Whether a text is well-formed UTF-8 (what every text in memory must be).
+bool IsUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
+                          : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+TEST(Cp932, RandomBytesGiveWellFormedTextAndKeepLineEnds) {
+  std::mt19937 random(20261206);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(random() % 40, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() % 5 == 0 ? "\r\n,&#"[random() % 5] : random());
+    const std::string text = Cp932ToUtf8(bytes);
+    ASSERT_TRUE(IsUtf8(text)) << ::testing::PrintToString(bytes);
+    // Line ends and commas are never swallowed into a character.
+    for (char structural : {'\n', ','}) {
+      EXPECT_EQ(std::count(text.begin(), text.end(), structural),
+                std::count(bytes.begin(), bytes.end(), structural));
+    }
+    const std::string back = Utf8ToCp932(text);
+    EXPECT_EQ(std::count(back.begin(), back.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\n'));
+  }
 }
 
 TEST(Cp932, CutNeverSplitsACharacter) {
