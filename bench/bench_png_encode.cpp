@@ -76,17 +76,37 @@ void SetBytes(benchmark::State& state, const Dib& dib, size_t outputSize) {
   state.counters["png_bytes"] = static_cast<double>(outputSize);
 }
 
+// The same sink for both encoders: bytes appended to a vector that starts
+// with 1 MiB reserved, so that neither pays for a different container.
+class VectorSink : public ByteStream {
+public:
+  explicit VectorSink(std::vector<uint8_t>& out) : out_(out) {}
+  int64_t Size() override { return static_cast<int64_t>(out_.size()); }
+  int64_t Position() override { return Size(); }
+  void Seek(int64_t) override {}
+  int64_t Read(void*, int64_t) override { return 0; }
+  void Write(const void* src, int64_t count) override {
+    const auto* p = static_cast<const uint8_t*>(src);
+    out_.insert(out_.end(), p, p + count);
+  }
+
+private:
+  std::vector<uint8_t>& out_;
+};
+
 void BM_EncodeOurs(benchmark::State& state, int which) {
   const Dib& dib = Image(which);
   size_t size = 0;
   for (auto _ : state) {
+    std::vector<uint8_t> out;
+    out.reserve(1 << 20);
+    VectorSink sink(out);
     TZUZIZIWriteStream writer;
     writer.CompressionLevel = 9;
     writer.FilterMode = 1;
-    MemoryStream out;
-    writer.EncodeFromBitmap(dib, out);
-    size = static_cast<size_t>(out.Size());
-    benchmark::DoNotOptimize(out.Memory());
+    writer.EncodeFromBitmap(dib, sink);
+    size = out.size();
+    benchmark::DoNotOptimize(out.data());
   }
   SetBytes(state, dib, size);
 }
