@@ -181,6 +181,38 @@ TEST(WriterFormat, ChoiceBySourceModeAndMask) {
   }
 }
 
+TEST(WriterFormat, PaletteAlphaLayoutWhenPermitted) {
+  // Indices as grey samples with 255 - mask as alpha, the palette beside
+  // them, flagged in the private chunk. Only on request: nothing in the
+  // program asks for it.
+  Dib dib(2, 1, PixelFormat::Bits8);
+  dib.SetPalette({{1, 2, 3, 0}, {4, 5, 6, 0}});
+  dib.ScanLine(0)[0] = 1;
+  Dib mask(2, 1, PixelFormat::Bits8);
+  mask.ScanLine(0)[0] = 0;
+  mask.ScanLine(0)[1] = 200;
+  auto chunks = Chunks(Encode(dib, [&](TZUZIZIWriteStream& s) {
+    s.PaletteAlphaAllowed = true;
+    s.SetMask(&mask);
+  }));
+  Header h = HeaderOf(chunks);
+  EXPECT_EQ(h.ColourType, 4);
+  EXPECT_EQ(h.Depth, 8);
+  EXPECT_EQ(Find(chunks, "PLTE")->Data, (std::vector<uint8_t>{3, 2, 1, 6, 5, 4}));
+  EXPECT_EQ(Find(chunks, "tpNG")->Data[5], 1);
+  EXPECT_EQ(InflatedImageData(chunks), (std::vector<uint8_t>{0, 1, 255, 0, 55}));
+  // Not for grey output, and not without a usable mask.
+  auto grey = Chunks(Encode(dib, [&](TZUZIZIWriteStream& s) {
+    s.PaletteAlphaAllowed = true;
+    s.Grayscale = true;
+    s.SetMask(&mask);
+  }));
+  EXPECT_EQ(Find(grey, "tpNG")->Data[5], 0);
+  EXPECT_EQ(Find(grey, "PLTE"), nullptr);
+  auto noMask = Chunks(Encode(dib, [](TZUZIZIWriteStream& s) { s.PaletteAlphaAllowed = true; }));
+  EXPECT_EQ(HeaderOf(noMask).ColourType, 3);
+}
+
 TEST(WriterFormat, TheImageItselfIsNeverItsMask) {
   Dib dib(4, 4, PixelFormat::Bits8);
   dib.SetPalette(std::vector<PaletteEntry>(256));
