@@ -305,6 +305,20 @@ TEST(WriterFormat, PaletteBitmapWithoutEntriesGetsTheGreyRamp) {
   EXPECT_EQ(Find(chunks, "PLTE")->Data[3], 17);
 }
 
+TEST(WriterFormat, NoMorePaletteEntriesThanTheDepthAddresses) {
+  Dib dib(3, 1, PixelFormat::Bits1);
+  dib.SetPalette({{0, 0, 0, 0}, {255, 255, 255, 0}, {1, 2, 3, 0}, {4, 5, 6, 0}});
+  auto chunks = Chunks(Encode(dib));
+  EXPECT_EQ(Find(chunks, "PLTE")->Data.size(), 6u);
+}
+
+TEST(WriterFormat, InterlaceByteIsAdam7OnlyForOne) {
+  Dib dib = TestBitmap(9, 9, PixelFormat::Bits8);
+  auto chunks = Chunks(Encode(dib, [](TZUZIZIWriteStream& s) { s.Interlace = 2; }));
+  EXPECT_EQ(HeaderOf(chunks).Interlace, 0);
+  EXPECT_EQ(InflatedImageData(chunks).size(), 9u * 10);  // nine plain rows
+}
+
 TEST(WriterFormat, AnEmptyBitmapIsRefused) {
   Dib empty;
   try {
