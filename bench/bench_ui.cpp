@@ -18,33 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "app/sample/sample_day.h"
 #include "core/dialogs.h"
 #include "png/zuzizi.h"
 #include "ui/form1.h"
-#include <random>
 
 namespace {
-
-// Until the sample-day maker is linked here: spectrogram-like palette images
-// written by Qt's own PNG writer.
-void MakeBenchDay(const QString& dir) {
-  std::mt19937 random(20261213);
-  QList<QRgb> palette;
-  for (int i = 0; i < 256; ++i) palette.push_back(qRgb(i / 2, i / 2, 60 + i * 3 / 4));
-  for (int slot = 0; slot < 144; ++slot) {
-    QImage image(720, 720, QImage::Format_Indexed8);
-    image.setColorTable(palette);
-    for (int y = 0; y < 720; ++y) {
-      uchar* row = image.scanLine(y);
-      for (int x = 0; x < 720; ++x) row[x] = uchar(20 + random() % 40);
-    }
-    const QString name = QString("2612%1%2%3.png")
-                             .arg(13, 2, 10, QChar('0'))
-                             .arg(slot / 6, 2, 10, QChar('0'))
-                             .arg(slot % 6 * 10, 2, 10, QChar('0'));
-    image.save(dir + "/" + name, "PNG");
-  }
-}
 
 struct Fixture {
   int argc = 1;
@@ -59,7 +38,7 @@ struct Fixture {
   Fixture() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     app = std::make_unique<QApplication>(argc, argv);
-    MakeBenchDay(dir.path());
+    velt::MakeSampleDay(dir.path().toStdString(), velt::SampleDayOptions{});
     QDir listing(dir.path());
     for (const QString& f : listing.entryList({"*.png"}, QDir::Files, QDir::Name))
       files.push_back(listing.filePath(f).toStdString());

@@ -482,7 +482,8 @@ void TForm1::FileListBox1Change() {
     // A file that ends before its image data decodes quietly to nothing;
     // showing that as a blank image would invite a tally of an empty slot.
     if (png.Empty()) throw VeltError(Formatted(Pick(msg::NoImageData, cnf_.Language), name));
-    imageM_->SetImage(ToQImage(png.EffectiveImage()));
+    ConvertInto(png.EffectiveImage(), imageM_->Image());
+    imageM_->Changed();
   }
   RebuildStrips();
   FillFields();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 
 namespace velt {
 namespace {
@@ -23,10 +24,20 @@ std::array<QRgb, 256> PaletteTable(const Dib& dib) {
 }  // namespace
 
 QImage ToQImage(const Dib& dib) {
-  if (dib.Empty()) return QImage();
+  QImage image;
+  ConvertInto(dib, image);
+  return image;
+}
+
+void ConvertInto(const Dib& dib, QImage& image) {
+  if (dib.Empty()) {
+    image = QImage();
+    return;
+  }
   const int w = dib.Width(), h = dib.Height();
-  QImage image(w, h, QImage::Format_RGB32);
-  if (image.isNull()) return image;
+  if (image.size() != QSize(w, h) || image.format() != QImage::Format_RGB32 || !image.isDetached())
+    image = QImage(w, h, QImage::Format_RGB32);
+  if (image.isNull()) throw std::bad_alloc();
   const int stride = image.bytesPerLine();
   uchar* bits = image.bits();
 
@@ -69,7 +80,6 @@ QImage ToQImage(const Dib& dib) {
       }
       break;
   }
-  return image;
 }
 
 }  // namespace velt

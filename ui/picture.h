@@ -13,4 +13,9 @@ namespace velt {
 // 15- and 16-bit pixels are expanded as Dib::ColorAt reads them.
 QImage ToQImage(const Dib& dib);
 
+// The same into `image`, reusing its pixel buffer when it already has the
+// size and format and nothing else shares it (the usual case when one
+// spectrogram replaces another: no fresh 2 MB to allocate and fault in).
+void ConvertInto(const Dib& dib, QImage& image);
+
 }  // namespace velt
