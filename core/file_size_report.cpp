@@ -19,7 +19,8 @@ void WriteFileSizeReport(Dialogs& dialogs, int language, const std::string& dire
   std::error_code ec;
   fs::directory_iterator it(directory, ec);
   if (ec) throw FileError(directory, ec.message());
-  for (const fs::directory_entry& entry : it) {
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
     const std::string name = entry.path().filename().string();
     if (!MatchesPngMask(name)) continue;
     // A subdirectory counts with the size 0. The real size is written even
@@ -32,6 +33,7 @@ void WriteFileSizeReport(Dialogs& dialogs, int language, const std::string& dire
     }
     lines.push_back(Utf8ToCp932(name) + "," + std::to_string(size));
   }
+  if (ec) throw FileError(directory, ec.message());
   if (lines.empty()) return;
   // Plain byte order of the whole line: upper case before lower case, a
   // prefix before the longer line.
