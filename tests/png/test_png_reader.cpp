@@ -490,9 +490,10 @@ TEST(PngReader, Adam7DecodesLikeThePlainImage) {
         const int used = static_cast<int>((static_cast<int64_t>(width) * a.BitsPerPixel() + 7) / 8);
         EXPECT_TRUE(std::equal(a.ScanLine(y), a.ScanLine(y) + used, b.ScanLine(y)))
             << c.depth << "/" << c.colourType << " " << width << "x" << height << " row " << y;
-        if (plain.HasAlpha)
+        if (plain.HasAlpha) {
           EXPECT_TRUE(std::equal(plain.MaskBitmap.ScanLine(y), plain.MaskBitmap.ScanLine(y) + width,
                                  adam7.MaskBitmap.ScanLine(y)));
+        }
       }
     }
 }
@@ -625,6 +626,22 @@ TEST(PngReader, CopiesOfThePicture) {
   TZUZIZI fromBitmap;
   fromBitmap.Assign(plain);
   EXPECT_EQ(fromBitmap.Width(), 2);
+}
+
+TEST(PngReader, DrawStretchesAndResizingTakesTheMask) {
+  TZUZIZI png;
+  ASSERT_EQ(Load(png, PngBuilder().Start(2, 1, 8, 6).Idat(Rows({{1, 2, 3, 255, 4, 5, 6, 0}})).Iend().bytes), "");
+  Dib canvas(6, 3, PixelFormat::Bits32);
+  png.Draw(canvas, Rect{1, 1, 5, 3});  // 2 x 1 onto 4 x 2
+  EXPECT_EQ(canvas.ColorAt(0, 0), 0u);
+  EXPECT_EQ(canvas.ColorAt(1, 1), 1u | 2u << 8 | 3u << 16);
+  EXPECT_EQ(canvas.ColorAt(2, 2), 1u | 2u << 8 | 3u << 16);
+  EXPECT_EQ(canvas.ColorAt(4, 2), 4u | 5u << 8 | 6u << 16);
+  EXPECT_EQ(canvas.ColorAt(5, 2), 0u);
+  png.SetWidth(5);
+  EXPECT_EQ(png.Width(), 5);
+  EXPECT_EQ(png.MaskBitmap.Width(), 5);
+  EXPECT_EQ(png.MaskBitmap.ScanLine(0)[1], 255);  // kept where both sizes share
 }
 
 TEST(PngReader, RegisteredAsThePictureFormatForPng) {
