@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlainStream source(data, size);
     velt::TZUZIZI png;
     png.CheckMacBinary = false;
+    png.Allow16BitRGB = true;  // the 15- and 16-bit output the program never asks for
     try {
       png.LoadFromStream(source);
     } catch (const velt::VeltError&) {

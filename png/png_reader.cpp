@@ -409,7 +409,7 @@ void TZUZIZIReadStream::ChooseFormat() {
   // Refuse what cannot be held before anything is allocated: an empty image,
   // a side beyond 2^31 - 1, a row or a bitmap beyond 2^31 bytes.
   auto fits = [this](int bitsPerPixel) {
-    int64_t stride = RowStride(rawWidth_, bitsPerPixel);
+    int64_t stride = RowStride(rawWidth_, bitsPerPixel == 15 ? 16 : bitsPerPixel);
     return stride >= 0 && stride <= int64_t{0x7FFFFFFF} / rawHeight_;
   };
   bool maskLikely = MaskTarget && (HasAlpha || TransparentColor == kAlphaTablePresent);
@@ -536,7 +536,8 @@ void TZUZIZIReadStream::DecodeRows() {
   Inflater& z = *inflater_;
   const int width = Width, height = Height;
   const size_t dataStride = static_cast<size_t>(RowStride(width, DataBits));
-  const size_t bitmapStride = static_cast<size_t>(RowStride(width, BitsPerPixel));
+  // 15-bit pixels are stored as 16-bit words.
+  const size_t bitmapStride = static_cast<size_t>(RowStride(width, BitsPerPixel == 15 ? 16 : BitsPerPixel));
   const size_t maskStride = static_cast<size_t>(RowStride(width, 8));
   // Two data rows (a filter-type byte in front), the converted row and the
   // mask row of an interlaced pass.

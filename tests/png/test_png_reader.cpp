@@ -401,6 +401,8 @@ TEST(PngReader, MetadataChunks) {
   EXPECT_EQ(png.Interlaced, 0);
 }
 
+Bytes Adam7Raw(const std::vector<Bytes>& unpacked, int width, int bitsPerPixel);
+
 TEST(PngReader, SixteenBitOutputOnlyWhenPermitted) {
   Bytes file = PngBuilder().Start(1, 1, 8, 2).Chunk("sBIT", {5, 6, 5}).Idat(Rows({{0xF8, 0xFC, 0xF8}})).Iend().bytes;
   TZUZIZI plain;
@@ -411,6 +413,32 @@ TEST(PngReader, SixteenBitOutputOnlyWhenPermitted) {
   ASSERT_EQ(Load(permitted, file), "");
   EXPECT_EQ(permitted.EffectiveImage().Format(), PixelFormat::Bits16);
   EXPECT_EQ(permitted.EffectiveImage().ColorAt(0, 0), 0xFFFFFFu);
+
+  // 5-5-5 files, wide and interlaced: every pixel lands in its 16-bit word.
+  const int width = 101;
+  Bytes row;
+  for (int x = 0; x < width; ++x) row.insert(row.end(), {uint8_t(x * 2), 0xFF, uint8_t(255 - x)});
+  Bytes raw;
+  for (int y = 0; y < 3; ++y) raw.insert(raw.end(), {0}), raw.insert(raw.end(), row.begin(), row.end());
+  std::vector<Bytes> lines(3, row);
+  for (int interlace : {0, 1}) {
+    Bytes wide = PngBuilder()
+                     .Start(width, 3, 8, 2, interlace)
+                     .Chunk("sBIT", {5, 5, 5})
+                     .Idat(interlace ? Adam7Raw(lines, width, 24) : raw)
+                     .Iend()
+                     .bytes;
+    TZUZIZI png;
+    png.Allow16BitRGB = true;
+    ASSERT_EQ(Load(png, wide), "") << interlace;
+    ASSERT_EQ(png.EffectiveImage().Format(), PixelFormat::Bits15);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; x += 25) {
+        uint32_t r = (x * 2) >> 3, b = (255 - x) >> 3;
+        EXPECT_EQ(png.EffectiveImage().ColorAt(x, y), (r << 3 | r >> 2) | 0xFFu << 8 | (b << 3 | b >> 2) << 16)
+            << interlace << " " << x << "," << y;
+      }
+  }
 }
 
 // The raw data of an Adam7 image from its rows of packed samples.
