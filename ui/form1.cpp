@@ -122,6 +122,8 @@ void TForm1::CreateControls() {
   fileListBox1_->setFocusPolicy(Qt::ClickFocus);
   fileListBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
   fileListBox1_->setUniformItemSizes(true);
+  fileListBox1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fileListBox1_->setTextElideMode(Qt::ElideNone);  // a long name is cut, not shortened
   label6_ = Make<QLabel>(panel4_, "Label6");
   label6_->setText("f1(High)");
   label6_->setGeometry(6, 139, 50, 16);

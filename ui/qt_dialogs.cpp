@@ -7,9 +7,20 @@
 namespace velt {
 namespace {
 
+// Boxes stand over the program's window: the given one, else the active one,
+// else the first shown main window (the start-up question comes before the
+// window manager has activated anything).
+QWidget* Owner(QWidget* parent) {
+  if (parent) return parent;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->inherits("QMainWindow")) return w;
+  return nullptr;
+}
+
 int Run(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
         QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escapeButton) {
-  QMessageBox box(icon, QApplication::applicationName(), QtDialogs::BoxText(text), buttons, parent);
+  QMessageBox box(icon, QApplication::applicationName(), QtDialogs::BoxText(text), buttons, Owner(parent));
   box.setDefaultButton(defaultButton);
   box.setEscapeButton(escapeButton);
   return box.exec();
