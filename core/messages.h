@@ -25,6 +25,16 @@ inline std::string PickText(const TextPair& pair, int language) {
   return std::string(Pick(pair, language));
 }
 
+// A message with its "%s" replaced by the text (the first "%s" only).
+inline std::string Substitute(std::string_view pattern, std::string_view text) {
+  const size_t at = pattern.find("%s");
+  if (at == std::string_view::npos) return std::string(pattern);
+  std::string out;
+  out.reserve(pattern.size() + text.size());
+  out.append(pattern.substr(0, at)).append(text).append(pattern.substr(at + 2));
+  return out;
+}
+
 namespace msg {
 
 // Echo data file: follows the path, without a blank, in the overwrite question.

@@ -7,16 +7,6 @@
 #include "core/messages.h"
 
 namespace velt {
-namespace {
-
-std::string Format(std::string_view pattern, std::string_view text) {
-  std::string out(pattern);
-  const size_t at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, text);
-  return out;
-}
-
-}  // namespace
 
 int ParseInteger(std::string_view text) {
   std::string_view digits = text;
@@ -26,7 +16,7 @@ int ParseInteger(std::string_view text) {
   auto [ptr, ec] = std::from_chars(digits.data(), end, value);
   // from_chars takes a leading '-' only; "+-1" and "-" are refused below.
   if (digits.empty() || ec != std::errc() || ptr != end || (text.size() > digits.size() && digits.front() == '-'))
-    throw VeltError(Format(msg::NotAnInteger, text));
+    throw VeltError(Substitute(msg::NotAnInteger, text));
   return value;
 }
 

@@ -60,12 +60,6 @@ W* Make(QWidget* parent, const char* name) {
   return w;
 }
 
-std::string Formatted(std::string_view pattern, const std::string& text) {
-  std::string out(pattern);
-  const size_t at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, text);
-  return out;
-}
 
 }  // namespace
 
@@ -470,7 +464,7 @@ void TForm1::ApplyFilePath(const std::string& text) {
   SelectRow(found);
   FileListBox1Change();
   if (!QFileInfo(QDir::current().filePath(namePart)).isFile())
-    throw VeltError(Formatted(msg::InvalidFileName, text));
+    throw VeltError(Substitute(msg::InvalidFileName, text));
 }
 
 void TForm1::FileListBox1Change() {
@@ -483,7 +477,7 @@ void TForm1::FileListBox1Change() {
     png.LoadFromFile(name);
     // A file that ends before its image data decodes quietly to nothing;
     // showing that as a blank image would invite a tally of an empty slot.
-    if (png.Empty()) throw VeltError(Formatted(Pick(msg::NoImageData, cnf_.Language), name));
+    if (png.Empty()) throw VeltError(Substitute(Pick(msg::NoImageData, cnf_.Language), name));
     ConvertInto(png.EffectiveImage(), imageM_->Image());
     imageM_->Changed();
   }

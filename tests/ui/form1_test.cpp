@@ -438,6 +438,37 @@ TEST_F(Form1Test, MenuCaptionsByLanguageAndCommandsNotYetThereDisabled) {
   EXPECT_EQ(Child<QAction>("N21")->text(), "環境設定(&C)");
 }
 
+// The commands of the window itself: save the echo data (asking before it
+// overwrites), save and exit, exit.
+TEST_F(Form1Test, FileMenuCommandsOfTheWindow) {
+  WriteFileBytes(StdPath("veltdata.csv"), "old\r\n");
+  dialogs_.Script(Answer::No);  // do not read it at start
+  TForm1& form = Start();
+  Type("EchoEcho", "1");
+  form.NextImage();
+
+  dialogs_.Clear();
+  dialogs_.Script(Answer::No);
+  Child<QAction>("N02")->trigger();
+  EXPECT_EQ(dialogs_.Log().at(0).text, "veltdata.csvファイルが既に存在します。\r上書きしてもよろしいですか？");
+  EXPECT_EQ(ReadFileBytes(StdPath("veltdata.csv")), "old\r\n");
+  dialogs_.Script(Answer::Yes);
+  Child<QAction>("N02")->trigger();
+  EXPECT_EQ(ReadFileBytes(StdPath("veltdata.csv")), "2612010000.png,2026/12/01 00:00,1,0,0,10,\r\n");
+
+  dialogs_.Clear();
+  dialogs_.Script(Answer::Cancel);
+  Child<QAction>("Exit1")->trigger();  // the close question, answered Cancel
+  EXPECT_EQ(LoggedKinds(), std::vector<std::string>{"yesnocancel"});
+  EXPECT_TRUE(form.isVisible());
+
+  dialogs_.Clear();
+  Child<QAction>("N06")->trigger();  // no question at all
+  EXPECT_TRUE(dialogs_.Log().empty());
+  EXPECT_FALSE(form.isVisible());
+  form_.reset();
+}
+
 TEST_F(Form1Test, FieldOrderAndOtherFieldBySettings) {
   TCnfData cnf = DefaultCnf();
   cnf.SpecialMode = 1;
