@@ -50,10 +50,10 @@ protected:
   }
   void TearDown() override {
     if (form_) {
-      dialogs_.Script({Answer::No, Answer::No});
       form_->hide();
       form_.reset();
     }
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0u) << "a scripted question was never asked";
     QDir::setCurrent(previousDir_);
   }
 
@@ -244,7 +244,6 @@ TEST_F(Form1Test, MissingMinutesAndFiveMinuteModeThroughTheWindow) {
   cnf.MissingTime = false;
   cnf.SpecialMode = 2;
   WriteSettings(cnf);
-  dialogs_.Script(Answer::No);
   Start();
   EXPECT_EQ(Text("EchoTime"), "5");  // a record holding 10 shows 5
 }
@@ -284,7 +283,6 @@ TEST_F(Form1Test, ADamagedImageKeepsThePreviousPictureAndRecord) {
     EXPECT_EQ(form.SelectedIndex(), 2);
     EXPECT_EQ(Text("echoF"), Names[2]);
     EXPECT_EQ(ShownBackground(), Background(2));
-    dialogs_.Script(Answer::No);
     form_.reset();
   }
   EXPECT_EQ(dialogs_.Log().back().text, "画像データがありません - 2612010010.png");
