@@ -87,7 +87,8 @@ void StretchCopy(const QImage& fromAny, const QRect& source, QImage& to) {
   const std::vector<Span> cols = Spans(srcW, dstW);
   const std::vector<Span> rows = Spans(srcH, dstH);
 
-  const bool colsInside = source.left() >= 0 && source.right() < from.width();
+  const int fromW = from.width(), fromH = from.height();
+  const bool colsInside = source.left() >= 0 && source.right() < fromW;
   std::vector<QRgb> acc(static_cast<size_t>(srcW));
   const QRgb* accRow = nullptr;
   Span previous{-1, 0};
@@ -105,19 +106,24 @@ void StretchCopy(const QImage& fromAny, const QRect& source, QImage& to) {
 
     // The AND of the covered source rows, across the source columns.
     const int r0 = source.top() + span.first;
-    if (span.count == 1 && colsInside && r0 >= 0 && r0 < from.height()) {
+    if (span.count == 1 && colsInside && r0 >= 0 && r0 < fromH) {
       accRow = reinterpret_cast<const QRgb*>(from.constScanLine(r0)) + source.left();
     } else {
       std::fill(acc.begin(), acc.end(), 0xffffffffu);
       for (int r = r0; r < r0 + span.count; ++r) {
-        if (r < 0 || r >= from.height()) {
+        if (r < 0 || r >= fromH) {
           std::fill(acc.begin(), acc.end(), Black);
           break;
         }
         const QRgb* in = reinterpret_cast<const QRgb*>(from.constScanLine(r));
-        for (int x = 0; x < srcW; ++x) {
-          const int sx = source.left() + x;
-          acc[x] &= (sx >= 0 && sx < from.width()) ? in[sx] : Black;
+        if (colsInside) {
+          in += source.left();
+          for (int x = 0; x < srcW; ++x) acc[x] &= in[x];
+        } else {
+          for (int x = 0; x < srcW; ++x) {
+            const int sx = source.left() + x;
+            acc[x] &= (sx >= 0 && sx < fromW) ? in[sx] : Black;
+          }
         }
       }
       accRow = acc.data();
