@@ -399,7 +399,7 @@ void TForm1::OfferDataFile() {
 
 void TForm1::ReadDirectory() {
   QDir dir = QDir::current();
-  QStringList names = dir.entryList({mask_}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+  QStringList names = dir.entryList({mask_}, QDir::Files, QDir::NoSort);
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
     const int c = a.compare(b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;

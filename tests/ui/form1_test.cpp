@@ -125,6 +125,14 @@ TEST_F(Form1Test, StartsOnTheFirstImageWithoutADataFile) {
   EXPECT_EQ(form.focusWidget(), Child<QWidget>("EchoEcho"));
 }
 
+TEST_F(Form1Test, TheListHoldsThePngFilesSortedIgnoringCase) {
+  for (const char* name : {"b.png", "A.PNG", ".hidden.png", "notes.txt"}) WriteFileBytes(StdPath(name), "x");
+  QDir(dir_.path()).mkdir("folder.png");
+  TForm1& form = Start();
+  EXPECT_EQ(form.FileNames(), (std::vector<std::string>{Names[0], Names[1], Names[2], "A.PNG", "b.png"}));
+  EXPECT_EQ(Child<QListWidget>("FileListBox1")->count(), 5);
+}
+
 TEST_F(Form1Test, StartOffersTheDataFileAndReadsItOnYes) {
   WriteFileBytes(StdPath("veltdata.csv"),
                  "gone.png,2026/11/30 23:50,1,0,0,10,\r\n2612010000.png,2026/12/01 00:00,3,1,0,8,NS\r\n");
