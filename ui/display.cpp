@@ -19,11 +19,11 @@ QRgb PixelAt(const QImage& picture, int x, int y) {
 
 }  // namespace
 
-void CopyStrips(const QImage& picture, int topRow, int bottomRow, Strips& strips) {
+void CopyStrips(const QImage& picture, int topRow, int bottomRow, QImage& top, QImage& middle, QImage& bottom) {
   const int rows = std::max(1, bottomRow - topRow);
-  StretchCopy(picture, QRect(0, topRow, StripColumns, rows), strips.middle);
-  StretchCopy(picture, QRect(0, TopStripFirstRow, StripColumns, TopStripRows), strips.top);
-  StretchCopy(picture, QRect(0, BottomStripFirstRow, StripColumns, BottomStripRows), strips.bottom);
+  StretchCopy(picture, QRect(0, topRow, StripColumns, rows), middle);
+  StretchCopy(picture, QRect(0, TopStripFirstRow, StripColumns, TopStripRows), top);
+  StretchCopy(picture, QRect(0, BottomStripFirstRow, StripColumns, BottomStripRows), bottom);
 }
 
 bool DefaultMagnifierView(const QImage& picture, QImage& view) {

@@ -441,7 +441,7 @@ void TForm1::ApplyFilePath(const std::string& text) {
   if (!dirPart.isEmpty()) {
     const QString target = QFileInfo(dirPart).absoluteFilePath();
     if (QDir::cleanPath(target) != QDir::cleanPath(QDir::currentPath())) {
-      if (!QDir::setCurrent(target)) throw FileError(S(target), "cannot change to this directory");
+      if (!QDir::setCurrent(target)) throw FileError::FromErrno(S(target));
       ReadDirectory();
       FileListBox1Change();  // no selection: the shown image stays
     }
@@ -508,14 +508,8 @@ void TForm1::PrevImage() {
 
 void TForm1::RebuildStrips() {
   const QImage& picture = Picture();
-  Strips strips;
-  strips.top = std::move(imageVT_->Image());
-  strips.middle = std::move(imageVD_->Image());
-  strips.bottom = std::move(imageVL_->Image());
-  CopyStrips(picture, range_.TopRow(), range_.BottomRow(), strips);
-  imageVT_->SetImage(std::move(strips.top));
-  imageVD_->SetImage(std::move(strips.middle));
-  imageVL_->SetImage(std::move(strips.bottom));
+  CopyStrips(picture, range_.TopRow(), range_.BottomRow(), imageVT_->Image(), imageVD_->Image(), imageVL_->Image());
+  for (ImageBox* strip : {imageVT_, imageVD_, imageVL_}) strip->Changed();
   stripCursorShown_ = false;
   if (DefaultMagnifierView(picture, imageView_->Image())) imageView_->Changed();
   timeMarkX_ = FindTimeMark(picture);
