@@ -22,6 +22,7 @@
 #include "core/text_file.h"
 #include "png/zuzizi.h"
 #include "settings/settings.h"
+#include "ui/image_box.h"
 
 namespace velt {
 namespace {
@@ -519,6 +520,22 @@ TEST_F(Form1Test, DisplayRangeFieldsMoveTheirLimits) {
   EXPECT_EQ(high->minimum(), 801);
   EXPECT_EQ(form.BottomRow(), 280);
   EXPECT_EQ(form.Settings().DispMin, 800);
+}
+
+// The magnifier around the pointer: 30 x 30 picture pixels four times, with
+// the overlay combined. The time mark (black over yellow at column 61, rows
+// 91-94) seen with the pointer on it from the main image.
+TEST_F(Form1Test, MagnifierFollowsThePointer) {
+  TForm1& form = Start();
+  form.UpdateMagnifier("ImageM", 61, 92);  // square from column 46, row 77
+  auto shown = [&](int x, int y) { return form.findChild<ImageBox*>("ImageView")->Image().pixel(x, y); };
+  EXPECT_EQ(shown(60, 56), qRgb(0, 0, 0));        // row 91: the black pixel
+  EXPECT_EQ(shown(60, 60), qRgb(255, 255, 0));    // row 92: yellow
+  EXPECT_EQ(shown(62, 56), qRgb(128, 128, 0));    // the cross over black
+  EXPECT_EQ(shown(0, 0), Background(0));
+  EXPECT_EQ(shown(40, 0), Background(0) ^ 0x00808000u);  // a window line
+  form.UpdateMagnifier("ImageVL", 61, 5);  // the bottom strip's rows 375-399
+  EXPECT_EQ(shown(60, 56), Background(0));
 }
 
 TEST_F(Form1Test, EmptyDirectoryShowsNothingAndCommitsNothing) {
