@@ -84,6 +84,10 @@ std::string RealFile(const std::string& path) {
 // Writes bytes to a new temporary file beside target, with target's
 // permission bits, flushed to disk, and renames it over target.
 void ReplaceFile(const std::string& target, const struct stat& original, const std::vector<uint8_t>& bytes) {
+  // A file its owner made read-only stays as it is, as it would when
+  // rewritten in place: the rename alone would only ask for a writable
+  // directory.
+  if (access(target.c_str(), W_OK) != 0) throw FileError::FromErrno(target);
   std::string pattern = target + ".tmpXXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');

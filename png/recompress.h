@@ -39,8 +39,9 @@ std::string RecompressReason(RecompressOutcome outcome, int language);
 // other option at its default; the metadata read from the file is written
 // back (tIME becomes the time of saving). The file keeps its permission
 // bits. Throws EZUZIZI (a file that cannot be decoded; the message starts
-// with the path) or FileError (reading, writing, renaming), in which case
-// the original is unchanged and no temporary file is left.
+// with the path) or FileError (reading, a file without write permission,
+// writing, renaming), in which case the original is unchanged and no
+// temporary file is left.
 RecompressResult RecompressImage(const std::string& path);
 
 }  // namespace velt

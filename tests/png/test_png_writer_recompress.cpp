@@ -6,10 +6,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -230,6 +232,45 @@ TEST_F(Recompress, AFullDiskLeavesTheOriginalAndNoTemporaryFile) {
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(threw);
+  EXPECT_EQ(Bytes(file), original);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"2612130000.png"});
+}
+
+// Runs body as a user without special file rights and returns its result:
+// directly for an ordinary user, in a child process as "nobody" (which then
+// owns the test directory) for root, whom no permission bit stops.
+int AsOrdinaryUser(const fs::path& dir, const std::function<int()>& body) {
+  if (::geteuid() != 0) return body();
+  const uid_t nobody = 65534;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) EXPECT_EQ(::lchown(e.path().c_str(), nobody, nobody), 0);
+  EXPECT_EQ(::chown(dir.c_str(), nobody, nobody), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(90);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(Recompress, AReadOnlyFileIsRefusedAsInPlaceWritingWouldBe) {
+  // The directory is writable, so a rename would replace the file; but the
+  // user protected the file itself, and rewriting it is refused.
+  fs::path file = Spectrogram();
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  std::vector<uint8_t> original = Bytes(file);
+  int result = AsOrdinaryUser(dir_, [&] {
+    try {
+      RecompressImage(file.string());
+      return 1;  // replaced
+    } catch (const FileError& e) {
+      return e.Path() == file.string() ? 0 : 2;
+    } catch (...) {
+      return 3;
+    }
+  });
+  EXPECT_EQ(result, 0);
   EXPECT_EQ(Bytes(file), original);
   EXPECT_EQ(Listing(), std::vector<std::string>{"2612130000.png"});
 }
