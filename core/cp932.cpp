@@ -110,11 +110,17 @@ std::string Reference(char32_t cp) {
   return buffer;
 }
 
-// The cp932 bytes of one UTF-8 character (len bytes at the start of s), or
-// empty when cp932 has no such character.
-std::string EncodeOne(std::string_view s) {
+// The cp932 bytes of a UTF-8 text when every character of it has a cp932
+// code of its own, otherwise empty. The converter also writes a few look-alikes
+// with the code of another character (the wave dash U+301C as the fullwidth
+// tilde's 0x8160, the minus sign as the fullwidth hyphen-minus ...); those
+// would read back as the other character, and a file name with one would no
+// longer match its image, so they count as characters cp932 lacks.
+std::string EncodeExactly(std::string_view s) {
   std::string out;
   if (Encoder().Convert(s, out) != s.size()) return {};
+  std::string back;
+  if (Decoder().Convert(out, back) != out.size() || back != s) return {};
   return out;
 }
 
@@ -129,7 +135,7 @@ std::string EncodeCharAt(std::string_view text, std::size_t& taken) {
   }
   taken = len;
   if (cp < 0x80) return std::string(1, static_cast<char>(cp));
-  std::string bytes = EncodeOne(text.substr(0, len));
+  std::string bytes = EncodeExactly(text.substr(0, len));
   return bytes.empty() ? Reference(cp) : bytes;
 }
 
@@ -153,7 +159,7 @@ std::string ResolveReferences(std::string text) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp < 0x80) continue;
     std::string utf8;
     AppendUtf8(utf8, cp);
-    if (!EncodeOne(utf8).empty()) continue;  // cp932 has it: the text is literal
+    if (!EncodeExactly(utf8).empty()) continue;  // cp932 has it: the text is literal
     out.append(text, done, at - done);
     out += utf8;
     done = end + 1;
@@ -207,12 +213,13 @@ std::string Utf8ToCp932(std::string_view text) {
     std::size_t end = at;
     while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
     std::string_view run = text.substr(at, end - at);
-    while (!run.empty()) {
-      run.remove_prefix(Encoder().Convert(run, out));
-      if (!run.empty()) {
-        std::size_t taken = 0;
+    const std::string bytes = EncodeExactly(run);
+    if (!bytes.empty()) {
+      out += bytes;
+    } else {
+      // Some character of the run needs a reference: one at a time.
+      for (std::size_t taken = 0; !run.empty(); run.remove_prefix(taken)) {
         out += EncodeCharAt(run, taken);
-        run.remove_prefix(taken);
       }
     }
     at = end;

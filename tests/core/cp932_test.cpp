@@ -22,6 +22,13 @@ const Cp932Case kRoundTrips[] = {
     {"NEC special character", "①", "\x87\x40"},
     {"not in cp932: a reference", "é", "&#xE9;"},
     {"outside the BMP", "😀", "&#x1F600;"},
+    // Characters that the converter writes with the bytes of a look-alike,
+    // which read back as the look-alike: a reference keeps the character.
+    {"wave dash, written as the fullwidth tilde's bytes", "〜", "&#x301C;"},
+    {"minus sign, written as the fullwidth hyphen-minus's bytes", "−", "&#x2212;"},
+    {"em dash, written as the horizontal bar's bytes", "—", "&#x2014;"},
+    {"fullwidth tilde is cp932's own", "～", "\x81\x60"},
+    {"a look-alike amid double-byte characters", "観〜測", "\x8a\xcf&#x301C;\x91\xaa"},
     {"empty", "", ""},
 };
 

@@ -149,6 +149,23 @@ TEST_F(EchoDataFileTest, CharactersOutsideCp932SurviveAsReferences) {
   EXPECT_EQ(again.GetRecord("café.png").Memo, "雨😀 &#x41;");
 }
 
+TEST_F(EchoDataFileTest, NameWithAWaveDashStillMatchesItsImage) {
+  // The wave dash of a Japanese input method has no cp932 code of its own;
+  // written as the fullwidth tilde it would read back as another name, and
+  // the tally would no longer belong to its image.
+  table.AddFiles({"流星〜2601021234.png"});
+  table.CommitRecord("流星〜2601021234.png", "4", "", "6", "〜NS", "", false);
+  WriteDataFile(table, path);
+
+  EchoTable again;
+  again.InitTable(ClockRefOf(2026, 12));
+  ReadDataFile(again, path);
+  again.AddFiles({"流星〜2601021234.png"});
+  ASSERT_EQ(again.Size(), 1u);
+  EXPECT_EQ(again.GetRecord("流星〜2601021234.png").EchoCount, "4");
+  EXPECT_EQ(again.GetRecord("流星〜2601021234.png").Memo, "〜NS");
+}
+
 TEST_F(EchoDataFileTest, BackupKeepsTheContentsBeforeTheLastSave) {
   table.AddFiles({"a.png"});
   PutFile(dir / "veltdata.bak", "older backup\r\n");
