@@ -272,5 +272,14 @@ TEST_F(EchoTableTest, ClearAndInitEmptyTheTable) {
   EXPECT_EQ(table.Clock().CurYY, 30);
 }
 
+TEST_F(EchoTableTest, ClockReferenceOutlivesAChangeOfDirectory) {
+  // Started in December 2026; the directory changes after midnight of New
+  // Year's Eve. The reference is the one read at the start, so an image of
+  // 1 January without a year in its name still gets the year 2026.
+  table.ClearTable();
+  table.AddFiles({"obs01010010.png"});
+  EXPECT_EQ(table.Records()[0].SlotText, "2026/01/01 00:10");
+}
+
 }  // namespace
 }  // namespace velt

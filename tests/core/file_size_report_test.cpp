@@ -47,6 +47,17 @@ TEST(FileSizeReport, NamesAndSizesInByteOrder) {
   EXPECT_FALSE(FileExists(dir / "filesize.bak"));
 }
 
+TEST(FileSizeReport, SizesBeyondTwoGibibytesAreWrittenWhole) {
+  // A size held in 32 bits would turn negative here; the report gives the
+  // real size. The file is sparse: it takes no room on the disk.
+  testing::TempDir dir;
+  PutFile(dir / "big.png", "");
+  std::filesystem::resize_file(dir.Path() / "big.png", 3221225472u);
+  ScriptedDialogs dialogs;
+  WriteFileSizeReport(dialogs, 0, dir.Path().string());
+  EXPECT_EQ(FileBytes(dir / "filesize.csv"), "big.png,3221225472\r\n");
+}
+
 TEST(FileSizeReport, NoImagesNoFileNoMessage) {
   testing::TempDir dir;
   PutFile(dir / "veltdata.csv", "x");

@@ -61,6 +61,9 @@ TEST_F(MarkListTest, ReadsExactWholeLinesOnly) {
   EXPECT_EQ(Marked(), (std::vector<std::string>{"表.png", "2601010020.png"}));
   EXPECT_EQ(table.Size(), 3u);
   EXPECT_FALSE(table.IsModified());
+  // Written again: each name once, the vanished image no more.
+  SaveMarkList(table, path);
+  EXPECT_EQ(FileBytes(path), "\x95\x5c.png\r\n2601010020.png\r\n");
 }
 
 TEST_F(MarkListTest, MissingFileDoesNothing) {
