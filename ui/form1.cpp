@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 
@@ -180,10 +181,17 @@ void TForm1::CreateControls() {
   label0_->setText("X = 10");
   label0_->setGeometry(Bevel, 221 - Bevel - 17, 120, 17);
 
-  // Keys of the entry controls, the list and the spin fields.
+  // Keys of the entry controls, the list and the spin fields; the pointer
+  // over the images (followed also with no button held) and the bookmark.
   for (QWidget* w : std::initializer_list<QWidget*>{echoEcho_, echoLong_, echoOthe_, echoTime_, echoMemo_, mark_,
                                                     fileListBox1_, spinEMax_, spinEMin_})
     w->installEventFilter(this);
+  for (ImageBox* image : {imageM_, imageVT_, imageVD_, imageVL_, imageView_}) {
+    image->setMouseTracking(image != imageView_);
+    image->installEventFilter(this);
+  }
+  modifierRepeat_ = new QTimer(this);
+  connect(modifierRepeat_, &QTimer::timeout, this, [this] { RepeatHeldModifier(); });
 
   connect(fileListBox1_, &QListWidget::currentRowChanged, this, [this] { Guarded([this] { FileListBox1Change(); }); });
   connect(spinEMax_, &QSpinBox::editingFinished, this, [this] { Guarded([this] { SpinEMaxExit(); }); });
@@ -293,35 +301,24 @@ void TForm1::LayoutControls() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Resize && watched == centralWidget()) LayoutControls();
-  if (event->type() == QEvent::KeyPress && watched != centralWidget()) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    bool consumed = true;  // a key whose action failed does nothing else
-    Guarded([&] { consumed = KeyDownS(watched, key->key(), key->modifiers()); });
-    if (consumed) return true;
+  if (watched == centralWidget()) {
+    if (event->type() == QEvent::Resize) LayoutControls();
+    return QMainWindow::eventFilter(watched, event);
+  }
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      if (KeyEvent(watched, static_cast<QKeyEvent*>(event))) return true;
+      break;
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+      if (PointerEvent(watched, event)) return true;
+      break;
+    default: break;
   }
   return QMainWindow::eventFilter(watched, event);
-}
-
-bool TForm1::KeyDownS(QObject* sender, int key, Qt::KeyboardModifiers) {
-  if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-  if (sender == spinEMax_ || sender == spinEMin_) {
-    // Leaving the spin field applies its value.
-    echoEcho_->setFocus();
-    echoEcho_->selectAll();
-    return true;
-  }
-  NextImage();
-  return true;
-}
-
-template <typename Body>
-void TForm1::Guarded(Body&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    dialogs_.ShowError(e.what());
-  }
 }
 
 QLineEdit* TForm1::Field(EntryField field) const {
@@ -345,7 +342,8 @@ int TForm1::SelectedIndex() const { return fileListBox1_->currentRow(); }
 void TForm1::FormCreate() {
   centralWidget()->installEventFilter(this);
   LayoutControls();
-  closeFlag_ = startLineShown_ = leftHeld_ = shiftHeld_ = stripCursorShown_ = false;
+  closeFlag_ = false;
+  pointer_.Reset();
   ndg0_->menuAction()->setVisible(DebugBuild);
   dgLabel_->setVisible(DebugBuild);
   dgLabel2_->setVisible(true);
@@ -480,6 +478,7 @@ void TForm1::FileListBox1Change() {
     if (png.Empty()) throw VeltError(Substitute(Pick(msg::NoImageData, cnf_.Language), name));
     ConvertInto(png.EffectiveImage(), imageM_->Image());
     imageM_->Changed();
+    pointer_.PictureReplaced();
   }
   RebuildStrips();
   FillFields();
@@ -510,12 +509,11 @@ void TForm1::RebuildStrips() {
   const QImage& picture = Picture();
   CopyStrips(picture, range_.TopRow(), range_.BottomRow(), imageVT_->Image(), imageVD_->Image(), imageVL_->Image());
   for (ImageBox* strip : {imageVT_, imageVD_, imageVL_}) strip->Changed();
-  stripCursorShown_ = false;
   if (DefaultMagnifierView(picture, imageView_->Image())) imageView_->Changed();
   timeMarkX_ = FindTimeMark(picture);
   if (DebugBuild) dgLabel_->setText("TimeStamp:" + QString::number(timeMarkX_));
   label0_->clear();
-  ready_ = false;
+  pointer_.StripsRebuilt();
 }
 
 void TForm1::SpinEMaxExit() {

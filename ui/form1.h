@@ -11,7 +11,10 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <exception>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/dialogs.h"
@@ -20,21 +23,26 @@
 #include "settings/settings.h"
 #include "ui/display.h"
 #include "ui/entry.h"
+#include "ui/key_map.h"
+#include "ui/pointer.h"
 
 class QAction;
 class QCheckBox;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
 class QSpinBox;
+class QTimer;
 
 namespace velt {
 
 class ImageBox;
 
-class TForm1 : public QMainWindow {
+// The window is also what the pointer tracker draws on and reads from.
+class TForm1 : public QMainWindow, private PointerHost {
   Q_OBJECT
 public:
   // Creates the controls, shows the window and runs the start-up sequence
@@ -77,13 +85,38 @@ public:
   // integer raises the conversion error.
   void CommitFields();
 
+  // --- Keys ---
+  // The key map of the entry controls, the list and the spin fields: each
+  // handler returns whether it consumed the key or the character.
+  bool KeyDownS(QObject* sender, int keyCode, const KeyModifiers& modifiers);
+  bool KeyPressS(QObject* sender, char32_t typed);
+  void KeyUpS(QObject* sender, const KeyModifiers& modifiers);
+  // Return in the memo commits and steps; every other key edits the memo.
+  bool EchoMemoKeyPress(char32_t typed);
+  // The memo becomes the code; Echo and Time follow the noise-code rule.
+  void InsertNoiseCode(std::string_view code);
+
+  // --- Pointer, bookmarks and searches ---
+  // Shows the image of that name as a click in the list would; an empty
+  // name or the shown one changes nothing.
+  void JumpTo(const std::string& name);
+  void MarkMouseUp();
+  void ImageViewClick();
+  const PointerTracker& Pointer() const { return pointer_; }
+
+  // The graph window ("G") and the echo data in the text viewer ("V"); the
+  // windows that install them come with the menu commands. Empty, the keys
+  // do nothing.
+  std::function<void()> ShowGraph;
+  std::function<void()> ShowEchoData;
+
   // --- State, for the other windows and for tests ---
   EchoTable& Table() { return table_; }
   TCnfData& Settings() { return cnf_; }
   const QImage& Picture() const;
   int TopRow() const { return range_.TopRow(); }
   int BottomRow() const { return range_.BottomRow(); }
-  int TimeMarkX() const { return timeMarkX_; }
+  int TimeMarkX() const override { return timeMarkX_; }
   bool CloseFlag() const { return closeFlag_; }
   const QImage& ViewOverlay() const { return overlay_; }
   // The names of the file list, in list order.
@@ -107,12 +140,37 @@ private:
   void SelectRow(int row);
   void ApplyFieldLayout();
   void ApplyOtherFieldState();
-  // The key-down handler shared by the entry controls, the list and the
-  // spin fields; true when it consumed the key.
-  bool KeyDownS(QObject* sender, int key, Qt::KeyboardModifiers modifiers);
+  // Key events of the key map's controls and the memo; true consumes.
+  bool KeyEvent(QObject* watched, QKeyEvent* event);
+  // Pointer events of the image controls and the bookmark box.
+  bool PointerEvent(QObject* watched, QEvent* event);
+  // The held modifier key's repeated key-down (see KeyEvent).
+  void RepeatHeldModifier();
+  KeyFocus FocusOf(const QObject* control) const;
+  bool IsCountField(const QObject* control) const;
+  void MoveToNextField(QObject* sender);
+  ImageBox* Box(PointerSource control) const;
+
+  // PointerHost
+  QImage& Bitmap(PointerSource control) override;
+  QSize ControlSize(PointerSource control) const override;
+  void BitmapChanged(PointerSource control) override;
+  std::string SlotText() const override;
+  int LineStep() const override;
+  bool FiveMinuteMode() const override;
+  void ShowReadout(const std::string& text) override;
+  void UpdateMagnifier(PointerSource sender, int px, int py) override;
+  void SwitchLineStep() override;
+  void PointerOver(PointerSource control) override;
   // Runs a handler body; an error that leaves it goes to the error box.
   template <typename Body>
-  void Guarded(Body&& body);
+  void Guarded(Body&& body) {
+    try {
+      body();
+    } catch (const std::exception& e) {
+      dialogs_.ShowError(e.what());
+    }
+  }
   // Shows the selected image again before a question or a save; a file that
   // cannot be decoded no longer stops anything here.
   void RefreshShownImage();
@@ -132,11 +190,14 @@ private:
 
   // Window state.
   bool closeFlag_ = false;
-  bool startLineShown_ = false;
-  bool leftHeld_ = false;
-  bool shiftHeld_ = false;
-  bool stripCursorShown_ = false;
-  bool ready_ = false;
+  // The pointer read-outs, the cursor lines and the start line.
+  PointerTracker pointer_{*this};
+  // Modifier keys held, as the last key event reported them, and the
+  // window's own repeat of a held Ctrl.
+  KeyModifiers heldModifiers_;
+  QTimer* modifierRepeat_ = nullptr;
+  int repeatKeyCode_ = 0;
+  bool platformRepeatsModifiers_ = false;
 
   // Controls, named as the system names them.
   QFrame* panel1_ = nullptr;
