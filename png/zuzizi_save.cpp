@@ -30,6 +30,27 @@ private:
   Dib::ProgressEvent own_;
 };
 
+// Saving and WriteData hand the encoder the same picture: the metadata read
+// from the file, and the mask when the picture has alpha.
+void EncodePicture(TZUZIZI& png, TZUZIZIWriteStream& writer, ByteStream& stream) {
+  writer.Grayscale = png.Grayscale;
+  writer.Comment = png.Comment;
+  writer.BackgroundColor = png.BackgroundColor;
+  writer.TransparentColor = png.TransparentColor;
+  writer.Gamma = png.Gamma;
+  writer.SignificantBits = png.SignificantBits;
+  writer.PhysUnit = png.PhysUnit;
+  writer.PhysX = png.PhysX;
+  writer.PhysY = png.PhysY;
+  writer.ModTime = &png.ModTime;
+  writer.Primaries = &png.Primaries;
+  writer.GifExtension = &png.GifExtension;
+  if (png.HasAlpha) writer.SetMask(&png.EffectiveMask());
+  Dib& image = png.EffectiveImage();
+  LentProgress lent(image, png.OnProgress);
+  writer.EncodeFromBitmap(image, stream);
+}
+
 }  // namespace
 
 void TZUZIZI::SetIdatSize(int32_t size) {
@@ -43,25 +64,10 @@ void TZUZIZI::SaveToStream(ByteStream& stream) {
   writer.FilterMode = FilterMode;
   writer.SetIdatSize(idatSize_);
   writer.Interlace = Interlaced;
-  writer.Grayscale = Grayscale;
-  writer.Comment = Comment;
-  writer.BackgroundColor = BackgroundColor;
-  writer.TransparentColor = TransparentColor;
-  writer.Gamma = Gamma;
-  writer.SignificantBits = SignificantBits;
-  writer.PhysUnit = PhysUnit;
-  writer.PhysX = PhysX;
-  writer.PhysY = PhysY;
   writer.UseCurrentTime = UseCurrentTime;
-  writer.ModTime = &ModTime;
-  writer.Primaries = &Primaries;
-  writer.GifExtension = &GifExtension;
   writer.OnEncodeRow = OnEncodeRow;
   writer.RowKey = RowKey;
-  if (HasAlpha) writer.SetMask(&EffectiveMask());
-  Dib& image = EffectiveImage();
-  LentProgress lent(image, OnProgress);
-  writer.EncodeFromBitmap(image, stream);
+  EncodePicture(*this, writer, stream);
 }
 
 void TZUZIZI::SaveToFile(const std::string& name) {
@@ -72,24 +78,12 @@ void TZUZIZI::SaveToFile(const std::string& name) {
 
 void TZUZIZI::WriteData(ByteStream& stream) {
   if (ImageBitmap.Empty()) return;
+  // The encoder's defaults for chunk size, level and filter; never
+  // interlaced, always the current time, no row transform.
   TZUZIZIWriteStream writer;
   writer.Interlace = 0;
-  writer.Grayscale = Grayscale;
-  writer.Comment = Comment;
-  writer.BackgroundColor = BackgroundColor;
-  writer.TransparentColor = TransparentColor;
-  writer.Gamma = Gamma;
-  writer.SignificantBits = SignificantBits;
-  writer.PhysUnit = PhysUnit;
-  writer.PhysX = PhysX;
-  writer.PhysY = PhysY;
   writer.UseCurrentTime = true;
-  writer.Primaries = &Primaries;
-  writer.GifExtension = &GifExtension;
-  if (HasAlpha) writer.SetMask(&EffectiveMask());
-  Dib& image = EffectiveImage();
-  LentProgress lent(image, OnProgress);
-  writer.EncodeFromBitmap(image, stream);
+  EncodePicture(*this, writer, stream);
 }
 
 }  // namespace velt
