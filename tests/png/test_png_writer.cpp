@@ -706,6 +706,20 @@ TEST(WriterRows, TransformSeesEveryRowAndIsFlagged) {
   }));
   std::vector<uint8_t> data = InflatedImageData(plain);
   EXPECT_EQ(data[1], uint8_t(~dib.ScanLine(0)[0]));
+  // Filter Up takes the row above as it was written, transformed.
+  auto up = Chunks(Encode(dib, [&](TZUZIZIWriteStream& s) {
+    s.FilterMode = 3;
+    s.RowKey = "k";
+    s.OnEncodeRow = [](TZUZIZIWriteStream&, uint8_t* row, const std::string&, int number, int length) {
+      for (int i = 0; i < length; ++i) row[i] = uint8_t(row[i] + 1 + number);
+    };
+  }));
+  data = InflatedImageData(up);
+  const size_t rowLength = 10;
+  for (int i = 0; i < 9; ++i) {
+    uint8_t above = uint8_t(dib.ScanLine(0)[i] + 1), here = uint8_t(dib.ScanLine(1)[i] + 2);
+    EXPECT_EQ(data[rowLength + 1 + i], uint8_t(here - above)) << "column " << i;
+  }
   // Without a key no handler runs and the flag stays 0.
   bool called = false;
   auto unkeyed = Chunks(Encode(dib, [&](TZUZIZIWriteStream& s) {
