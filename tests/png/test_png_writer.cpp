@@ -529,6 +529,50 @@ TEST(WriterChunks, LowDepthGreyBackground) {
   EXPECT_EQ(Find(c4, "bKGD")->Data, (std::vector<uint8_t>{0, 12}));
 }
 
+#if VELT_HAVE_LIBPNG
+// Metadata that does not fit the output (an sBIT deeper than the samples, a
+// palette index beyond the palette, a 1-bit image with four palette entries)
+// never makes the file invalid: libpng reads every combination without a
+// warning.
+TEST(WriterChunks, EveryMetadataCombinationIsValidPng) {
+  std::array<uint32_t, 8> primaries{31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
+  std::array<uint8_t, 4> gif{1, 0, 0, 10};
+  const int32_t values[] = {0x01000001, 0x010000FF, 0x01FFFFFF, int32_t(Rgb(200, 100, 50))};
+  const int32_t significant[] = {0x08080808, 0x10101010, 0x00000005};
+  for (PixelFormat format : {PixelFormat::Bits1, PixelFormat::Bits4, PixelFormat::Bits8, PixelFormat::Bits15,
+                             PixelFormat::Bits16, PixelFormat::Bits24, PixelFormat::Bits32}) {
+    for (bool grey : {false, true}) {
+      for (bool withMask : {false, true}) {
+        for (int32_t value : values) {
+          for (int32_t sbit : significant) {
+            SCOPED_TRACE(::testing::Message() << "bits " << BitsOf(format) << (grey ? " grey" : "")
+                                              << (withMask ? " mask" : "") << std::hex << " value " << value
+                                              << " sBIT " << sbit);
+            Dib dib = TestBitmap(11, 7, format);
+            if (BitsOf(format) == 1) dib.SetPalette({{0, 0, 0, 0}, {255, 255, 255, 0}, {1, 2, 3, 0}, {4, 5, 6, 0}});
+            Dib mask = TestMask(11, 7);
+            std::vector<uint8_t> png = Encode(dib, [&](TZUZIZIWriteStream& s) {
+              s.Grayscale = grey;
+              if (withMask) s.SetMask(&mask);
+              s.Comment = "abc\r\n";
+              s.Gamma = 0.45455;
+              s.Primaries = &primaries;
+              s.GifExtension = &gif;
+              s.SignificantBits = sbit;
+              s.BackgroundColor = value;
+              s.TransparentColor = value;
+              s.PhysUnit = 2;
+              s.PhysX = s.PhysY = 2147483647;
+            });
+            EXPECT_NO_THROW(testing::DecodeWithLibpng(png));
+          }
+        }
+      }
+    }
+  }
+}
+#endif
+
 TEST(WriterChunks, PhysicalPixelSize) {
   struct Case {
     uint8_t unit;
