@@ -165,6 +165,45 @@ TEST_F(Recompress, TransformedRowsAreLeftAlone) {
   EXPECT_EQ(Bytes(dir_ / "x.png"), bytes);
 }
 
+#if VELT_HAVE_LIBPNG
+// The whole conformance suite through the recompression step: every file is
+// either left byte for byte as it was, or rewritten into one that libpng
+// decodes to exactly the same RGBA pixels as the original.
+TEST_F(Recompress, EverySuiteFileLooksTheSameToLibpngOrStaysAsItWas) {
+  int rewritten = 0;
+  for (const auto& entry : fs::directory_iterator(Suite("").parent_path())) {
+    if (entry.path().extension() != ".png") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    fs::path file = Copy(entry.path());
+    std::vector<uint8_t> original = Bytes(file);
+    bool saved = false;
+    try {
+      saved = RecompressImage(file.string()).Saved();
+    } catch (const VeltError&) {
+    }
+    std::vector<uint8_t> now = Bytes(file);
+    fs::remove(file);
+    if (!saved) {
+      EXPECT_TRUE(now == original);
+    } else {
+      ++rewritten;
+      testing::LibpngImage before, after;
+      try {
+        before = testing::DecodeWithLibpng(original);
+      } catch (const std::exception&) {
+        continue;  // libpng itself refuses or warns about the original
+      }
+      ASSERT_NO_THROW(after = testing::DecodeWithLibpng(now));
+      EXPECT_EQ(after.Width, before.Width);
+      EXPECT_EQ(after.Height, before.Height);
+      EXPECT_TRUE(after.Rgba == before.Rgba);
+    }
+  }
+  EXPECT_GT(rewritten, 100);
+  EXPECT_TRUE(Listing().empty());
+}
+#endif
+
 TEST_F(Recompress, ADifferenceAfterReencodingLeavesTheFileAlone) {
   // A pHYs unit the writer does not know (7) would be written as 0.
   Dib dib = testing::TestBitmap(8, 8, PixelFormat::Bits24);
