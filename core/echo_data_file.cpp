@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/cp932.h"
+#include "core/file_names.h"
 #include "core/messages.h"
 #include "core/text_file.h"
 
@@ -25,12 +26,7 @@ std::string FormatDataLine(const TEData0& r) {
   return line;
 }
 
-std::string BackupPathOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".bak";
-  return path.substr(0, dot) + ".bak";
-}
+std::string BackupPathOf(const std::string& path) { return std::string(NameBase(path)) + ".bak"; }
 
 void MakeBackup(const std::string& path) {
   if (!FileExists(path)) return;

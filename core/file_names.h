@@ -41,7 +41,8 @@ inline constexpr TObsTime NoStampTime = TObsTime{999999999999} * 1440;
 TObsTime CalendarTime(int year, int month, int day, int hour, int minute);
 
 // The base of a name: without its extension (from the last "." on, unless a
-// "/" follows that "."). A name without "." is its own base.
+// "/" follows that "."). A name without "." is its own base. A path keeps its
+// directory: the ".bak" and ".ini" names are made from it.
 std::string_view NameBase(std::string_view name);
 
 // The last 8 characters of the base when they are 8 decimal digits

@@ -11,6 +11,7 @@
 #include "core/build_config.h"
 #include "core/cp932.h"
 #include "core/errors.h"
+#include "core/file_names.h"
 #include "core/messages.h"
 #include "core/text_file.h"
 
@@ -59,14 +60,6 @@ std::string GetText(std::span<const std::uint8_t, SettingsFileSize> bytes, std::
   return Cp932ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data() + at + 1), length));
 }
 
-std::string FileNameWithoutExtension(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.resize(dot);
-  return name;
-}
-
 }  // namespace
 
 std::string ProgramPath() {
@@ -80,17 +73,14 @@ std::string ProgramPath() {
 }
 
 std::string SettingsPathOf(const std::string& programPath) {
-  const std::size_t slash = programPath.rfind('/');
-  const std::size_t dot = programPath.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    return programPath + ".ini";
-  }
-  return programPath.substr(0, dot) + ".ini";
+  return std::string(NameBase(programPath)) + ".ini";
 }
 
 std::uint8_t DefaultLanguageOf(const std::string& programPath) {
   if (DebugBuild) return kBuildLanguage;
-  const std::string name = FileNameWithoutExtension(programPath);
+  // The last letter of the program's name without its directory and extension.
+  const std::string_view base = NameBase(programPath);
+  const std::string_view name = base.substr(base.rfind('/') + 1);
   if (name.empty()) return kBuildLanguage;
   const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(name.back())));
   if (last == 'E') return 1;
