@@ -8,8 +8,10 @@
 
 namespace velt {
 
-// The bytes of the file. Throws FileError when it cannot be opened or read.
-std::string ReadFileBytes(const std::string& path);
+// The bytes of the file, at most limit of them (a file of a fixed size is
+// read with a limit one above it, so that a huge file costs no memory).
+// Throws FileError when it cannot be opened or read.
+std::string ReadFileBytes(const std::string& path, std::size_t limit = std::string::npos);
 
 // Creates the file anew (or truncates it) and writes the bytes, then flushes
 // them to the disk. Throws FileError on any failure (disk full, no right to

@@ -142,7 +142,7 @@ void LoadSettings(TCnfData& cnf, const std::string& programPath, Dialogs& dialog
   };
   std::string bytes;
   try {
-    bytes = ReadFileBytes(path);
+    bytes = ReadFileBytes(path, SettingsFileSize + 1);  // enough to tell a longer file
   } catch (const FileError&) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) reject();  // there, but unreadable

@@ -246,6 +246,15 @@ TEST(TextFile, DiskFullAndUnreadableFilesRaiseFileErrors) {
   EXPECT_THROW(ReadFileBytes(dir.Path().string()), FileError);  // a directory
 }
 
+TEST(TextFile, ReadStopsAtTheLimit) {
+  testing::TempDir dir;
+  PutFile(dir / "a.bin", std::string(70000, 'x') + "tail");
+  EXPECT_EQ(ReadFileBytes(dir / "a.bin", 3), "xxx");
+  EXPECT_EQ(ReadFileBytes(dir / "a.bin", 70002).size(), 70002u);
+  EXPECT_EQ(ReadFileBytes(dir / "a.bin").size(), 70004u);
+  EXPECT_EQ(ReadFileBytes(dir / "a.bin", 0), "");
+}
+
 TEST(TextFile, SplitLines) {
   using Lines = std::vector<std::string_view>;
   EXPECT_EQ(SplitLines(""), Lines{});

@@ -169,6 +169,17 @@ TEST_F(SettingsTest, InvalidFilesGiveTheMessageAndTheDefaults) {
   EXPECT_EQ(cnf.Language, 1);
 }
 
+TEST_F(SettingsTest, HugeFileIsRejectedWithoutReadingIt) {
+  // A sparse file of 8 GiB in place of the settings: refused by its size,
+  // without 8 GiB of memory for its bytes.
+  PutFile(cnf.SettingsPath, "");
+  std::filesystem::resize_file(cnf.SettingsPath, std::uintmax_t{8} << 30);
+  LoadSettings(cnf, program, dialogs);
+  ASSERT_EQ(dialogs.Log().size(), 1u);
+  EXPECT_EQ(dialogs.Log()[0].text, "設定ファイルの中身が違います。\rデフォルト値を設定しました。");
+  EXPECT_EQ(cnf.DispMax, 1050);
+}
+
 TEST_F(SettingsTest, MissingFileKeepsTheDefaultsSilently) {
   LoadSettings(cnf, program, dialogs);
   EXPECT_TRUE(dialogs.Log().empty());
