@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/cp932.h"
 #include "core/echo_data_file.h"
 #include "core/echo_table.h"
+#include "core/text_file.h"
 
 namespace {
 
@@ -61,6 +63,75 @@ void BM_EchoTableRoundTrip(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_EchoTableRoundTrip)->Arg(5256)->Arg(52560)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EchoTableRoundTrip)->Arg(5256)->Arg(52560)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference for the round trip: the same file written, flushed to the disk,
+// read and split into lines, without any table.
+void BM_EchoDataBytesOnly(benchmark::State& state) {
+  const std::vector<std::string> names = SeriesNames(state.range(0));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("velt-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "veltdata.csv").string();
+  std::string text;
+  for (const std::string& name : names) text += name + ",2025/01/01 00:00,3,1,0,10,NS,IF\r\n";
+
+  for (auto _ : state) {
+    velt::WriteFileBytes(path, text);
+    const std::string back = velt::ReadFileBytes(path);
+    benchmark::DoNotOptimize(velt::SplitLines(back).size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_EchoDataBytesOnly)->Arg(5256)->Arg(52560)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Start-up with a year's data file: read it into an empty table, then add the
+// listing. Every name is looked up twice; the time per record should not
+// grow with the size of the year.
+void BM_ReadDataFileAndListing(benchmark::State& state) {
+  const std::vector<std::string> names = SeriesNames(state.range(0));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("velt-bench-read-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "veltdata.csv").string();
+  velt::EchoTable table;
+  table.InitTable(velt::ClockRefOf(2026, 12));
+  table.AddFiles(names);
+  for (const std::string& name : names) table.CommitRecord(name, "3", "1", "10", "NS,IF", "", false);
+  velt::WriteDataFile(table, path);
+
+  for (auto _ : state) {
+    table.InitTable(velt::ClockRefOf(2026, 12));
+    velt::ReadDataFile(table, path);
+    table.AddFiles(names);
+    benchmark::DoNotOptimize(table.Size());
+  }
+  if (table.Size() != names.size()) state.SkipWithError("records lost in reading");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ReadDataFileAndListing)->Arg(5256)->Arg(52560)->Unit(benchmark::kMillisecond);
+
+// Reference for the start-up: the same file read, decoded and split into
+// lines, without any table.
+void BM_ReadDataBytesOnly(benchmark::State& state) {
+  const std::vector<std::string> names = SeriesNames(state.range(0));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("velt-bench-read-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "veltdata.csv").string();
+  std::string text;
+  for (const std::string& name : names) text += name + ",2025/01/01 00:00,3,1,0,10,NS,IF\r\n";
+  velt::WriteFileBytes(path, text);
+
+  for (auto _ : state) {
+    const std::string back = velt::Cp932ToUtf8(velt::ReadFileBytes(path));
+    benchmark::DoNotOptimize(velt::SplitLines(back).size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ReadDataBytesOnly)->Arg(5256)->Arg(52560)->Unit(benchmark::kMillisecond);
 
 }  // namespace
