@@ -1,6 +1,7 @@
 #include "ui/entry.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 #include "core/errors.h"
@@ -24,7 +25,8 @@ int CountValue(std::string_view text) { return text.empty() ? 0 : ParseInteger(t
 
 std::string TimeToShow(const std::string& obsMinutes, const EntryMode& mode) {
   std::string t = obsMinutes;
-  if (!t.empty() && mode.missingTime) t = std::to_string(10 - CountValue(t));
+  // In 64 bits: 10 minus the smallest 32-bit value does not fit in 32.
+  if (!t.empty() && mode.missingTime) t = std::to_string(10 - int64_t(CountValue(t)));
   if (mode.specialMode == 2 && CountValue(t) > 5) return std::to_string(CountValue(t) - 5);
   return t;
 }
@@ -37,11 +39,12 @@ CommitCheck CheckEntry(const EntryTexts& typed, const EntryMode& mode) {
   s.longEcho = normal(typed.longEcho);
   s.other = normal(typed.other);
   if (!typed.time.empty())
-    s.time = mode.missingTime ? std::to_string(10 - ParseInteger(typed.time)) : normal(typed.time);
+    s.time = mode.missingTime ? std::to_string(10 - int64_t(ParseInteger(typed.time))) : normal(typed.time);
   s.memo = typed.memo;
 
-  const int echo = CountValue(s.echo), longEcho = CountValue(s.longEcho), other = CountValue(s.other);
-  const int time = CountValue(s.time);
+  // In 64 bits, so that two huge pasted counts cannot add up to a negative.
+  const int64_t echo = CountValue(s.echo), longEcho = CountValue(s.longEcho), other = CountValue(s.other);
+  const int64_t time = s.time.empty() ? 0 : std::stoll(s.time);
   check.inputError = echo < longEcho || echo < other || (time == 0 && echo + longEcho > 0) ||
                      echo < 0 || longEcho < 0 || other < 0 || time < 0;
   return check;

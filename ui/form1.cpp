@@ -567,7 +567,16 @@ void TForm1::FillFields() {
   echoF_->setText(Q(name));
   echoF_->setCursorPosition(0);  // a long name shows its start
   const TRecordFields rec = table_.GetRecord(name);
-  const std::string time = TimeToShow(rec.ObsMinutes, Mode());
+  // A stored Time that is not a number (a hand-edited data file) is shown as
+  // it stands and reported after every field shows this record: fields left
+  // with the previous image's values would be committed into this one.
+  std::string time = rec.ObsMinutes;
+  std::exception_ptr timeError;
+  try {
+    time = TimeToShow(rec.ObsMinutes, Mode());
+  } catch (const VeltError&) {
+    timeError = std::current_exception();
+  }
   echoT_->setText(Q(rec.SlotText));
   echoT_->setCursorPosition(0);
   echoEcho_->setText(Q(rec.EchoCount));
@@ -576,6 +585,7 @@ void TForm1::FillFields() {
   echoMemo_->setText(Q(rec.Memo));
   echoOthe_->setText(Q(rec.OtherCount));
   mark_->setChecked(rec.Marked);
+  if (timeError) std::rethrow_exception(timeError);
 }
 
 void TForm1::CommitFields() {
@@ -625,9 +635,13 @@ void TForm1::RefreshShownImage() {
   try {
     FileListBox1Change();
   } catch (const std::exception&) {
-    // The selected file was already reported when it was selected; the
-    // fields still drop what was typed and not committed.
-    FillFields();
+    // The selected file, or its stored Time, was already reported when it
+    // was selected; the fields still drop what was typed and not committed.
+    try {
+      FillFields();
+    } catch (const VeltError&) {
+      // The fields show the record; its Time stays as stored.
+    }
   }
 }
 

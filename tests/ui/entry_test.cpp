@@ -33,6 +33,9 @@ const CommitCase commitCases[] = {
     {"more than 10 missing", {true, 0}, {"", "", "", "12", ""}, true, {}},
     {"5min keeps the shown time", {false, 2}, {"1", "", "", "5", ""}, false, {"1", "", "", "5", ""}},
     {"a pasted negative count", {}, {"-1", "", "", "10", ""}, true, {}},
+    {"huge pasted counts with no time", {}, {"2147483647", "2147483647", "", "", ""}, true, {}},
+    {"missing minutes of the smallest integer", {true, 0}, {"", "", "", "-2147483648", ""}, false,
+     {"", "", "", "2147483658", ""}},
 };
 
 TEST(CheckEntry, InputErrorRuleAndNormalisation) {
@@ -67,6 +70,7 @@ TEST(TimeToShow, MissingMinutesAndFiveMinuteMode) {
       {"7", {}, "7"},         {"", {}, ""},          {"7", {true, 0}, "3"},  {"10", {true, 0}, "0"},
       {"", {true, 0}, ""},    {"10", {false, 2}, "5"}, {"4", {false, 2}, "4"}, {"6", {false, 2}, "1"},
       {"5", {false, 2}, "5"}, {"2", {true, 2}, "3"},   {"07", {}, "07"},
+      {"-2147483648", {true, 0}, "2147483658"},
   };
   for (const auto& c : cases) EXPECT_EQ(TimeToShow(c.stored, c.mode), c.shown) << c.stored;
   EXPECT_THROW(TimeToShow("x", {true, 0}), VeltError);

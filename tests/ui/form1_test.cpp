@@ -257,6 +257,40 @@ TEST_F(Form1Test, MissingMinutesAndFiveMinuteModeThroughTheWindow) {
   EXPECT_EQ(Text("EchoTime"), "5");  // a record holding 10 shows 5
 }
 
+// A data file edited by hand can hold a Time that is not a number. Showing
+// that record reports it, but every field shows this record, so the next step
+// cannot store the previous image's values into it; closing still works.
+TEST_F(Form1Test, AStoredTimeThatIsNotANumberIsShownAsItStands) {
+  WriteFileBytes(StdPath("veltdata.csv"), "2612010000.png,2026/12/01 00:00,3,1,0,8,NS\r\n"
+                                          "2612010010.png,2026/12/01 00:10,,,,7.5,\r\n");
+  TCnfData cnf = DefaultCnf();
+  cnf.MissingTime = true;
+  WriteSettings(cnf);
+  dialogs_.Script(Answer::Yes);
+  TForm1& form = Start();
+  EXPECT_EQ(Text("EchoEcho"), "3");
+  dialogs_.Clear();
+  PressReturn("EchoEcho");  // nothing typed: the first record is stored unchanged
+  ASSERT_EQ(LoggedKinds(), std::vector<std::string>{"error"}) << LogText();
+  EXPECT_EQ(dialogs_.Log()[0].text, "'7.5' は整数ではありません");
+  EXPECT_EQ(Text("echoF"), Names[1]);
+  EXPECT_EQ(Text("EchoEcho"), "");
+  EXPECT_EQ(Text("EchoLong"), "");
+  EXPECT_EQ(Text("EchoMemo"), "");
+  EXPECT_EQ(Text("EchoTime"), "7.5");
+
+  dialogs_.Clear();
+  PressReturn("EchoEcho");  // the Time must be mended before the step
+  EXPECT_EQ(LoggedKinds(), std::vector<std::string>{"error"});
+  EXPECT_EQ(form.SelectedIndex(), 1);
+  EXPECT_EQ(form.Table().Find(Names[1])->EchoCount, "");
+  EXPECT_EQ(form.Table().Find(Names[1])->ObsMinutes, "7.5");
+
+  dialogs_.Clear();
+  EXPECT_TRUE(form.close());
+  EXPECT_TRUE(dialogs_.Log().empty()) << LogText();
+}
+
 // A file cut inside its image data (the reader's error), and one that ends
 // before any image data (decodes to nothing): both are reported and leave the
 // previous picture, strips and record on screen.
