@@ -477,8 +477,11 @@ TEST_F(Form1KeysTest, AMarkIsLostByEndAndKeptByPageDown) {
   EXPECT_FALSE(Record(Names[0]).HasData());
   EXPECT_TRUE(Child<QCheckBox>("Mark")->isChecked());
 
-  Click(Qt::Key_End);  // no marked image after the last: nothing
+  Type("7");
+  Click(Qt::Key_End);  // no marked image after the last: nothing, typed values kept
   EXPECT_EQ(Shown(), Names[3]);
+  EXPECT_EQ(Text("EchoEcho"), "7");
+  Type("u");
   Click(Qt::Key_Home);  // none before it either
   EXPECT_EQ(Shown(), Names[3]);
 
