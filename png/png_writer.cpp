@@ -36,10 +36,12 @@ void PutWordBE(uint8_t* p, uint32_t v) {
   p[1] = static_cast<uint8_t>(v);
 }
 
+// The weighted sum behind every grey level: 256 times the grey of a colour.
+constexpr uint32_t GreySum(uint32_t r, uint32_t g, uint32_t b) { return r * 77 + g * 150 + b * 29; }
+
 // Grey level of a colour (red | green << 8 | blue << 16), 0..255.
 int GreyLevel(uint32_t colour) {
-  uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-  return static_cast<int>((r * 77 + g * 150 + b * 29) >> 8);
+  return static_cast<int>(GreySum(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF) >> 8);
 }
 
 bool IsIndexValue(int32_t value) { return (static_cast<uint32_t>(value) >> 24) == 1; }
@@ -384,16 +386,14 @@ void TZUZIZIWriteStream::BuildGrayTable() {
     for (int i = 0; i < (1 << SourceBits); ++i) GrayTable[i] = static_cast<uint8_t>(i);
     return;
   }
-  auto colourOf = [](const PaletteEntry& e) { return uint32_t{e.red} | uint32_t{e.green} << 8 | uint32_t{e.blue} << 16; };
+  auto sumOf = [](const PaletteEntry& e) { return GreySum(e.red, e.green, e.blue); };
   if (SourceBits == 1) {
-    invertBits_ = pal.size() >= 2 && GreyLevel(colourOf(pal[1])) < GreyLevel(colourOf(pal[0]));
+    invertBits_ = pal.size() >= 2 && (sumOf(pal[1]) >> 8) < (sumOf(pal[0]) >> 8);
     return;
   }
-  for (size_t i = 0; i < pal.size() && i < 256; ++i) {
-    const PaletteEntry& e = pal[i];
-    GrayTable[i] = SourceBits == 4 ? static_cast<uint8_t>((e.red * 77 + e.green * 150 + e.blue * 29) >> 12)
-                                   : static_cast<uint8_t>(GreyLevel(colourOf(e)));
-  }
+  // 4-bit grey levels are the top four bits of the 8-bit ones.
+  const int shift = SourceBits == 4 ? 12 : 8;
+  for (size_t i = 0; i < pal.size() && i < 256; ++i) GrayTable[i] = static_cast<uint8_t>(sumOf(pal[i]) >> shift);
 }
 
 // The PNG samples of bitmap row y for one pass, into out.
@@ -476,7 +476,7 @@ void TZUZIZIWriteStream::ConvertRow(const Pass& pass, int y, uint8_t* out) const
       b = p[0], g = p[1], r = p[2];
     }
     if (GrayMode) {
-      *o++ = static_cast<uint8_t>((r * 77 + g * 150 + b * 29) >> 8);
+      *o++ = static_cast<uint8_t>(GreySum(r, g, b) >> 8);
     } else {
       o[0] = r, o[1] = g, o[2] = b;
       o += 3;
