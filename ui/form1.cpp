@@ -445,7 +445,10 @@ void TForm1::ApplyFilePath(const std::string& text) {
     }
   }
 
-  if (namePart.contains(QLatin1Char('*')) || namePart.contains(QLatin1Char('?'))) {
+  // A wildcard makes a new mask, unless a file has that very name (as it may
+  // here, and the list then holds it).
+  if ((namePart.contains(QLatin1Char('*')) || namePart.contains(QLatin1Char('?'))) &&
+      !QFileInfo(QDir::current().filePath(namePart)).isFile()) {
     mask_ = namePart;
     ReadDirectory();
     return;

@@ -345,6 +345,20 @@ TEST_F(Form1Test, AnUnknownNameLosesTheSelectionAndTheNextStepStartsOver) {
   EXPECT_EQ(form.SelectedIndex(), 0);
 }
 
+// A file name may hold "?" or "*": stepping onto such a file selects it, it
+// does not turn the list's mask into its name.
+TEST_F(Form1Test, StepsOntoANameWithWildcards) {
+  ASSERT_TRUE(QFile::copy(Path(Names[2]), Path("2612010030?.png")));
+  TForm1& form = Start();
+  for (int i = 0; i < 3; ++i) form.NextImage();
+  EXPECT_EQ(form.FileNames().size(), 4u);
+  EXPECT_EQ(form.SelectedIndex(), 3);
+  EXPECT_EQ(Text("echoF"), "2612010030?.png");
+  EXPECT_TRUE(dialogs_.Log().empty()) << LogText();
+  form.ApplyFilePath("*.txt");  // a mask names no file: the list follows it
+  EXPECT_TRUE(form.FileNames().empty());
+}
+
 TEST_F(Form1Test, SelectingInTheListDropsUncommittedValues) {
   TForm1& form = Start();
   Type("EchoEcho", "5");
