@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/cp932.h"
@@ -46,7 +47,11 @@ void WriteDataFile(EchoTable& table, const std::string& path) {
   for (std::size_t i = 0; i < table.Size(); ++i) {
     if (!table.Records()[i].HasData()) continue;
     table.FillEmptyCounts(i);
-    text += FormatDataLine(table.Records()[i]);
+    std::string line = FormatDataLine(table.Records()[i]);
+    // A line break pasted into a memo would end the record early and make a
+    // bogus record of the rest when the file is read: a blank stands for it.
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    text += line;
     text += "\r\n";
   }
   WriteFileBytes(path, Utf8ToCp932(text));

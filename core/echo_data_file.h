@@ -42,6 +42,7 @@ void MakeBackup(const std::string& path);
 
 // Sorts the table by time, keeps the previous file as ".bak" and writes every
 // record with data, filling empty counts with "0" in the records themselves.
+// A CR or LF inside a text is written as a blank: one record, one line.
 // Throws FileError when the file cannot be written; the table keeps
 // everything.
 void WriteDataFile(EchoTable& table, const std::string& path);

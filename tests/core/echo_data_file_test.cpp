@@ -149,6 +149,23 @@ TEST_F(EchoDataFileTest, CharactersOutsideCp932SurviveAsReferences) {
   EXPECT_EQ(again.GetRecord("café.png").Memo, "雨😀 &#x41;");
 }
 
+TEST_F(EchoDataFileTest, LineBreaksInsideAMemoNeverBreakTheLine) {
+  // A memo pasted from several lines: its line breaks are written as blanks,
+  // so the record stays one line and no bogus record appears on reading.
+  table.AddFiles({"2601021230.png", "2601021240.png"});
+  table.CommitRecord("2601021230.png", "1", "", "10", "NS\r\nIF\nES\r", "", false);
+  table.CommitRecord("2601021240.png", "2", "", "10", "CW", "", false);
+  WriteDataFile(table, path);
+  EXPECT_EQ(FileBytes(path),
+            "2601021230.png,2026/01/02 12:30,1,0,0,10,NS  IF ES \r\n"
+            "2601021240.png,2026/01/02 12:40,2,0,0,10,CW\r\n");
+
+  EchoTable again;
+  again.InitTable(ClockRefOf(2026, 12));
+  ReadDataFile(again, path);
+  EXPECT_EQ(again.Size(), 2u);
+}
+
 TEST_F(EchoDataFileTest, NameWithAWaveDashStillMatchesItsImage) {
   // The wave dash of a Japanese input method has no cp932 code of its own;
   // written as the fullwidth tilde it would read back as another name, and
