@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
 #include "core/errors.h"
+#include "core/mark_list_file.h"
 #include "core/temp_dir.h"
 #include "core/text_file.h"
 
@@ -63,13 +68,15 @@ TEST_F(EchoDataFileTest, WritesRecordsWithDataInTimeOrderAsCp932) {
 }
 
 // One fixture with every kind of line: a cp932 memo with commas, an orphan,
-// an empty line, a short line, a duplicate name, a line of only a name.
+// empty lines (the second updates the record of the first), a short line, a
+// duplicate name, a line of only a name.
 std::string ReadFixture(const std::string& eol) {
   return "2601021230.png,2026/01/02 12:30,3,1,0,6," + kNoiseCp932 + ",IF,ES" + eol +
          "orphan.png,,1,2,3,4,x" + eol +  //
          eol +                            //
          "2601021240.png,whatever,5" + eol +
          "2601021230.png,,9,9,9,9,later" + eol +  //
+         eol +                                    //
          "2601021250.png";
 }
 
@@ -261,6 +268,27 @@ TEST(TextFile, DiskFullAndUnreadableFilesRaiseFileErrors) {
   }
   testing::TempDir dir;
   EXPECT_THROW(ReadFileBytes(dir.Path().string()), FileError);  // a directory
+}
+
+TEST(TextFile, ReadFailuresNameTheFile) {
+  // A file that exists but cannot be read: the memory of the process itself
+  // gives an input/output error at offset 0.
+  const std::string unreadable = "/proc/self/mem";
+  ASSERT_TRUE(FileExists(unreadable));
+  EchoTable table;
+  const std::vector<std::pair<const char*, std::function<void()>>> readers = {
+      {"echo data file", [&] { ReadDataFile(table, unreadable); }},
+      {"mark list", [&] { LoadMarkList(table, unreadable); }},
+  };
+  for (const auto& [what, read] : readers) {
+    try {
+      read();
+      ADD_FAILURE() << what << ": no error";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.Path(), unreadable) << what;
+      EXPECT_EQ(std::string(e.what()), unreadable + ": " + std::strerror(EIO)) << what;
+    }
+  }
 }
 
 TEST(TextFile, ReadStopsAtTheLimit) {
