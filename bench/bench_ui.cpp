@@ -50,6 +50,13 @@ struct Fixture {
     if (!form) form = std::make_unique<velt::TForm1>(dialogs, dir.filePath("veltview").toStdString());
     return *form;
   }
+  // Each benchmark closes the window it used: a window still shown when the
+  // program exits would be torn down after parts of Qt it needs.
+  void CloseForm() {
+    if (!form) return;
+    form->hide();
+    form.reset();
+  }
 };
 
 Fixture& Shared() {
@@ -74,6 +81,7 @@ void BM_ImageSwitch(benchmark::State& state) {
   }
   if (!f.dialogs.Log().empty()) state.SkipWithError(f.dialogs.Log().front().text.c_str());
   state.SetItemsProcessed(state.iterations());
+  f.CloseForm();
 }
 BENCHMARK(BM_ImageSwitch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -105,6 +113,7 @@ void BM_ImageSwitchAndPaint(benchmark::State& state) {
     QApplication::processEvents();
   }
   state.SetItemsProcessed(state.iterations());
+  f.CloseForm();
 }
 BENCHMARK(BM_ImageSwitchAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
