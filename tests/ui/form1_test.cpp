@@ -548,6 +548,27 @@ TEST_F(Form1Test, FieldOrderAndOtherFieldBySettings) {
   EXPECT_FALSE(Child<QWidget>("EchoOthe")->isEnabled());
 }
 
+// The Other Data field switched off is grey and skipped, but what it holds is
+// still committed; a cleared Time on a fresh record is stored as empty and the
+// record counts as edited.
+TEST_F(Form1Test, ADisabledOtherFieldAndAClearedTimeAreStillCommitted) {
+  TCnfData cnf = DefaultCnf();
+  cnf.UseOther = false;
+  WriteSettings(cnf);
+  TForm1& form = Start();
+  ASSERT_FALSE(Child<QWidget>("EchoOthe")->isEnabled());
+  Type("EchoEcho", "2");
+  Type("EchoOthe", "1");
+  form.NextImage();
+  EXPECT_EQ(form.Table().Find(Names[0])->OtherCount, "1");
+
+  Type("EchoTime", "");
+  form.NextImage();
+  EXPECT_TRUE(dialogs_.Log().empty()) << LogText();
+  EXPECT_EQ(form.Table().Find(Names[1])->ObsMinutes, "");
+  EXPECT_TRUE(form.Table().Find(Names[1])->Edited);
+}
+
 TEST_F(Form1Test, DisplayRangeFieldsMoveTheirLimits) {
   TCnfData cnf = DefaultCnf();
   cnf.DispMax = 1100;
