@@ -402,6 +402,23 @@ TEST_F(Form1Test, CloseQuestionWithYesNoAndCancel) {
   }
 }
 
+// Yes to the close question and a data file that cannot be written: the
+// error is shown, the window stays open with the values in memory, and the
+// mark list is written all the same.
+TEST_F(Form1Test, CloseWhoseSaveFailsStaysOpen) {
+  TForm1& form = Start();
+  Child<QCheckBox>("Mark")->setChecked(true);
+  Type("EchoEcho", "0");
+  form.NextImage();
+  QDir(dir_.path()).mkdir("veltdata.csv");  // a directory where the file should go
+  dialogs_.Script(Answer::Yes);
+  EXPECT_FALSE(form.close());
+  EXPECT_EQ(LoggedKinds(), (std::vector<std::string>{"yesnocancel", "error"}));
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.Table().Find(Names[0])->EchoCount, "0");
+  EXPECT_EQ(ReadFileBytes(StdPath("marklist.txt")), std::string(Names[0]) + "\r\n");
+}
+
 TEST_F(Form1Test, CloseWithoutStoredValuesAsksNothing) {
   TForm1& form = Start();
   Type("EchoEcho", "3");
