@@ -289,8 +289,9 @@ void TZUZIZIReadStream::ReadHeader() {
 void TZUZIZIReadStream::ReadPalette() {
   int n = std::min(ChunkLeft / 3, 256);
   PaletteEntry* palette = PaletteBuffer();
-  uint8_t rgb[256 * 3];
-  if (n > 0) ReadBlock(rgb, n * 3);
+  uint8_t rgb[256 * 3] = {};
+  // A chunk without a whole entry is a zero-length read: it stops decoding.
+  ReadBlock(rgb, n * 3);
   for (int i = 0; i < n; ++i) palette[i] = PaletteEntry{rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i], 0};
   PaletteCount = n;
   PaletteSeen = true;
@@ -338,9 +339,9 @@ void TZUZIZIReadStream::ReadBackground() {
 }
 
 void TZUZIZIReadStream::ReadText() {
-  if (ChunkLeft <= 0) return;
-  // The text is read whole; a length beyond the source ends the decoding
-  // rather than reserving memory for it.
+  // The text is read whole (an empty chunk is a zero-length read and stops
+  // decoding); a length beyond the source ends the decoding rather than
+  // reserving memory for it.
   if (ChunkLeft > Remaining()) {
     EndError = true;
     return;

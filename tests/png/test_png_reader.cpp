@@ -120,6 +120,7 @@ TEST(PngReader, BrokenStreamsFailOrEndQuietlyAsTheFileSays) {
     const char* what;
     Bytes file;
     const char* message;
+    bool endsBeforeTheImage = false;  // quietly, with nothing decoded
   } cases[] = {
       {"ends inside the image data", PngBuilder().Start(2, 2, 8, 2).Chunk("IDAT", half).bytes,
        "Read Image (PNG): Read Error"},
@@ -140,11 +141,19 @@ TEST(PngReader, BrokenStreamsFailOrEndQuietlyAsTheFileSays) {
       {"no image data at all", PngBuilder().Start(2, 2, 8, 2).Iend().bytes, ""},
       {"IDAT before the header", PngBuilder().Signature().Idat(rows).Ihdr(2, 2, 8, 2).Iend().bytes, ""},
       {"tRNS of a palette image without palette",
-       PngBuilder().Start(2, 2, 8, 3).Chunk("tRNS", {0}).Idat(Rows({{0, 0}, {0, 0}})).Iend().bytes, ""},
+       PngBuilder().Start(2, 2, 8, 3).Chunk("tRNS", {0}).Idat(Rows({{0, 0}, {0, 0}})).Iend().bytes, "", true},
+      // A zero-length read stops the decoding quietly: an empty palette or
+      // text chunk is such a read.
+      {"empty PLTE", PngBuilder().Start(2, 2, 8, 3).Chunk("PLTE", {}).Idat(Rows({{0, 0}, {0, 0}})).Iend().bytes, "",
+       true},
+      {"PLTE shorter than one entry",
+       PngBuilder().Start(2, 2, 8, 3).Chunk("PLTE", {1, 2}).Idat(Rows({{0, 0}, {0, 0}})).Iend().bytes, "", true},
+      {"empty tEXt", PngBuilder().Start(2, 2, 8, 2).Chunk("tEXt", {}).Idat(rows).Iend().bytes, "", true},
   };
   for (const Case& c : cases) {
     TZUZIZI png;
     EXPECT_EQ(Load(png, c.file), c.message) << c.what;
+    if (c.endsBeforeTheImage) EXPECT_TRUE(png.Empty()) << c.what;
   }
 }
 
@@ -372,7 +381,6 @@ TEST(PngReader, MetadataChunks) {
                    .Chunk("tEXt", Text("comment", "ignored: the keyword is case-sensitive"))
                    .Chunk("tEXt", Text("Comment", ""))
                    .Chunk("tEXt", Text("Comment", "de"))
-                   .Chunk("tEXt", {})
                    .Chunk("tIME", time)
                    .Chunk("gAMA", {0, 0, 0xB1, 0x8F})
                    .Chunk("pHYs", {0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x14, 1})
