@@ -352,6 +352,54 @@ TEST(PngReader, GreyTransparencyNamesTheGreyLevelOfTheRamp) {
   }
 }
 
+// The grey level a low-depth sample names is what the writer turns back
+// into the sample: re-saving such a file (as the automatic recompression
+// does) keeps its transparent and background grey.
+TEST(PngReader, LowDepthGreyTransparencyAndBackgroundSurviveASave) {
+  auto chunkData = [](const Bytes& file, const std::string& type) {
+    for (size_t at = 8; at + 12 <= file.size();) {
+      uint32_t length = uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 | file[at + 3];
+      if (std::string(file.begin() + static_cast<long>(at) + 4, file.begin() + static_cast<long>(at) + 8) == type)
+        return Bytes(file.begin() + static_cast<long>(at) + 8, file.begin() + static_cast<long>(at + 8 + length));
+      at += 12 + size_t{length};
+    }
+    return Bytes{};
+  };
+  struct Case {
+    int depth;
+    Bytes row;
+    uint8_t trns, bkgd;            // samples in the file
+    int savedDepth;
+    uint8_t savedTrns, savedBkgd;  // in the saved file (2-bit files are saved with 4 bits)
+  } cases[] = {
+      {1, {0x80}, 1, 0, 1, 1, 0},
+      {2, {0x80}, 2, 3, 4, 10, 15},
+      {4, {0xF0}, 15, 7, 4, 15, 7},
+  };
+  for (const Case& c : cases) {
+    Bytes file = PngBuilder()
+                     .Start(1, 1, c.depth, 0)
+                     .Chunk("bKGD", {0, c.bkgd})
+                     .Chunk("tRNS", {0, c.trns})
+                     .Idat(Rows({c.row}))
+                     .Iend()
+                     .bytes;
+    TZUZIZI png;
+    ASSERT_EQ(Load(png, file), "") << c.depth;
+    MemoryStream out;
+    png.SaveToStream(out);
+    const Bytes saved = out.Owned();
+    EXPECT_EQ(chunkData(saved, "IHDR").at(8), c.savedDepth) << c.depth;
+    EXPECT_EQ(chunkData(saved, "tRNS"), (Bytes{0, c.savedTrns})) << c.depth;
+    EXPECT_EQ(chunkData(saved, "bKGD"), (Bytes{0, c.savedBkgd})) << c.depth;
+    TZUZIZI again;
+    ASSERT_EQ(Load(again, saved), "") << c.depth;
+    EXPECT_EQ(again.TransparentColor, png.TransparentColor) << c.depth;
+    EXPECT_EQ(again.BackgroundColor, png.BackgroundColor) << c.depth;
+    EXPECT_EQ(again.EffectiveImage().ColorAt(0, 0), static_cast<uint32_t>(again.TransparentColor)) << c.depth;
+  }
+}
+
 TEST(PngReader, ChunksAfterTheImageDataAreIgnored) {
   Bytes file = PngBuilder()
                    .Start(2, 1, 8, 2)
