@@ -186,6 +186,10 @@ void TForm1::CreateControls() {
   for (QWidget* w : std::initializer_list<QWidget*>{echoEcho_, echoLong_, echoOthe_, echoTime_, echoMemo_, mark_,
                                                     fileListBox1_, spinEMax_, spinEMin_})
     w->installEventFilter(this);
+  // Counts are typed as plain keys, whatever input method the observer uses
+  // for the memo.
+  for (QLineEdit* count : {echoEcho_, echoLong_, echoOthe_, echoTime_})
+    count->setAttribute(Qt::WA_InputMethodEnabled, false);
   for (ImageBox* image : {imageM_, imageVT_, imageVD_, imageVL_, imageView_}) {
     image->setMouseTracking(image != imageView_);
     image->installEventFilter(this);
@@ -309,6 +313,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
       if (KeyEvent(watched, static_cast<QKeyEvent*>(event))) return true;
+      break;
+    case QEvent::InputMethod:
+      // Composed text would bypass the key map: the count fields take none.
+      if (IsCountField(watched)) return true;
       break;
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:

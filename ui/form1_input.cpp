@@ -46,17 +46,19 @@ const char* ControlName(PointerSource source) {
 enum class Typing { Nothing, Swallowed, Character };
 
 Typing TypedBy(const QKeyEvent* event, char32_t& typed) {
-  // Tab is the window's own field movement; Alt with a letter belongs to the
-  // menu bar.
+  // Tab is the window's own field movement.
   if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) return Typing::Nothing;
   const Qt::KeyboardModifiers m = event->modifiers();
   const bool ctrl = m.testFlag(Qt::ControlModifier), alt = m.testFlag(Qt::AltModifier);
-  if (alt && !ctrl) return Typing::Nothing;
   const QString text = event->text();
   if (text.isEmpty()) return Typing::Nothing;
   typed = text.toUcs4().value(0);
   // Delete edits the field; it types nothing.
   if (typed == 0x7F) return Typing::Nothing;
+  // Alt with a key belongs to the menu bar, which has taken its own keys
+  // before this one arrives: the key is no command and types nothing (the
+  // line edit would insert the letter).
+  if (alt && !ctrl) return Typing::Swallowed;
   // With Ctrl a key types a control character at most (Ctrl+V, Ctrl+C ...),
   // which no command uses and no count field takes; Ctrl is counting there.
   if (ctrl && !alt) return Typing::Swallowed;

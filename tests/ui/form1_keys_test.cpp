@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,6 +187,26 @@ TEST_F(Form1KeysTest, CountFieldsTakeDigitsAndBackspaceAndActOnLettersInEitherCa
   Type("k");
   EXPECT_EQ(Text("EchoEcho"), "");
   EXPECT_FALSE(Record(Names[0]).HasData());
+}
+
+// Alt with a key belongs to the menu bar, and an input method composes text
+// without key events: neither may put a letter into a count field, where it
+// would only fail the next commit.
+TEST_F(Form1KeysTest, CountFieldsTakeNoLettersWithAltOrFromAnInputMethod) {
+  Start();
+  Type("4");
+  QTest::keyClick(Focused(), Qt::Key_A, Qt::AltModifier);
+  QTest::keyClick(Focused(), Qt::Key_7, Qt::AltModifier);
+  EXPECT_EQ(Text("EchoEcho"), "4");
+  QInputMethodEvent composed;
+  composed.setCommitString(QString::fromUtf8("\xE3\x81\x82"));  // あ
+  QApplication::sendEvent(Focused(), &composed);
+  EXPECT_EQ(Text("EchoEcho"), "4");
+  EXPECT_FALSE(Edit("EchoLong")->testAttribute(Qt::WA_InputMethodEnabled));
+  // The memo takes both.
+  Focus("EchoMemo");
+  QApplication::sendEvent(Focused(), &composed);
+  EXPECT_EQ(Text("EchoMemo"), QString::fromUtf8("\xE3\x81\x82"));
 }
 
 TEST_F(Form1KeysTest, GAndVDoNothingUntilTheirWindowsExist) {
