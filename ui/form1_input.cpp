@@ -104,13 +104,18 @@ bool TForm1::KeyEvent(QObject* watched, QKeyEvent* event) {
   const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
   const int keyCode = KeyCodeOf(event->key(), keypad);
   bool consumed = true;  // a key whose action failed does nothing else
-  Guarded([&] { consumed = KeyDownS(watched, keyCode, modifiers); });
+  bool failed = true;
+  Guarded([&] {
+    consumed = KeyDownS(watched, keyCode, modifiers);
+    failed = false;
+  });
 
   // Holding Ctrl counts up at the keyboard's repeat rate (Shift+Ctrl down).
   // X11 repeats no modifier key, so the window repeats the key-down of a held
-  // Ctrl or Shift itself while Ctrl is down in a count field.
+  // Ctrl or Shift itself while Ctrl is down in a count field. A count that
+  // failed is not repeated: its error box may have taken the key's release.
   if (modifierKey && !event->isAutoRepeat() && !platformRepeatsModifiers_ && modifiers.ctrl && !modifiers.alt &&
-      IsCountField(watched)) {
+      IsCountField(watched) && !failed) {
     repeatKeyCode_ = keyCode;
     modifierRepeat_->setInterval(ModifierRepeatDelayMs);
     modifierRepeat_->start();
@@ -138,7 +143,12 @@ void TForm1::RepeatHeldModifier() {
   }
   const int rate = std::max(1, QGuiApplication::styleHints()->keyboardAutoRepeatRate());
   modifierRepeat_->setInterval(std::max(1, 1000 / rate));
-  Guarded([&] { KeyDownS(focused, repeatKeyCode_, heldModifiers_); });
+  try {
+    KeyDownS(focused, repeatKeyCode_, heldModifiers_);
+  } catch (const std::exception& e) {
+    modifierRepeat_->stop();
+    dialogs_.ShowError(e.what());
+  }
 }
 
 bool TForm1::PointerEvent(QObject* watched, QEvent* event) {

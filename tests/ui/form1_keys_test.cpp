@@ -99,6 +99,14 @@ protected:
     QKeyEvent release(QEvent::KeyRelease, key, mods);
     QApplication::sendEvent(Focused(), &release);
   }
+  // A key typed while Shift is held down (QTest would press and release
+  // Shift around it).
+  void ShiftedKey(Qt::Key key, const char* text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ShiftModifier, text);
+    QApplication::sendEvent(Focused(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::ShiftModifier, text);
+    QApplication::sendEvent(Focused(), &release);
+  }
   void Type(const char* text) {
     for (const char* c = text; *c; ++c) QTest::keyClick(Focused(), *c);
   }
@@ -369,6 +377,17 @@ TEST_F(Form1KeysTest, HoldingCtrlCountsUpWithoutRepeatedKeyEvents) {
   EXPECT_EQ(Text("EchoEcho").toInt(), counted);  // stopped with the release
 }
 
+// A Ctrl whose count failed starts no repeat: its release may have gone to
+// the error box, and the count would fail again and again.
+TEST_F(Form1KeysTest, ACtrlThatFailedIsNotRepeated) {
+  Start();
+  Edit("EchoEcho")->setText("abc");
+  QTest::keyPress(Focused(), Qt::Key_Control);
+  QTest::qWait(700);
+  EXPECT_EQ(Errors().size(), 1u);
+  QTest::keyRelease(Focused(), Qt::Key_Control, Qt::ControlModifier);
+}
+
 // --- Return, arrows and field movement -------------------------------------
 
 TEST_F(Form1KeysTest, ReturnInASpinFieldLeavesItAndReturnInTheMemoSteps) {
@@ -622,6 +641,36 @@ TEST_F(Form1KeysTest, ShiftPutsTheStartLineAtThePointersColumn) {
   EXPECT_EQ(Readout(), "12s");
   QTest::keyRelease(Focused(), Qt::Key_Shift, Qt::ShiftModifier);
   EXPECT_EQ(form.Picture(), picture);
+}
+
+// "*" and "+" are typed with Shift on the main keyboard: the Shift key draws
+// the start line, the character does its own action, and Shift's release
+// takes the line away. "+" shows another picture, which the line leaves with:
+// the release then draws nothing on the new one.
+TEST_F(Form1KeysTest, ShiftedCharactersActAndTheStartLineGoesWithShift) {
+  TForm1& form = Start();
+  Type("n");
+  ASSERT_EQ(Shown(), Names[1]);
+  const QImage picture = form.Picture().copy();
+  Arm();
+  Move("ImageM", {300, 200});
+  QTest::keyPress(Focused(), Qt::Key_Shift);
+  ShiftedKey(Qt::Key_Asterisk, "*");
+  EXPECT_EQ(Text("EchoMemo"), "ES");
+  EXPECT_EQ(ChangedColumns(form.Picture(), picture), std::vector<int>{300});
+  QTest::keyRelease(Focused(), Qt::Key_Shift, Qt::ShiftModifier);
+  EXPECT_EQ(form.Picture(), picture);
+  EXPECT_FALSE(form.Pointer().StartLineShown());
+
+  Type("u");
+  QTest::keyPress(Focused(), Qt::Key_Shift);
+  EXPECT_TRUE(form.Pointer().StartLineShown());
+  ShiftedKey(Qt::Key_Plus, "+");
+  ASSERT_EQ(Shown(), Names[0]);
+  const QImage previous = form.Picture().copy();
+  QTest::keyRelease(Focused(), Qt::Key_Shift, Qt::ShiftModifier);
+  EXPECT_EQ(form.Picture(), previous);
+  EXPECT_FALSE(form.Pointer().StartLineShown());
 }
 
 TEST_F(Form1KeysTest, CursorLinesAndTicksOnTheStripsAndTheFirstMoveAfterAStep) {
