@@ -307,6 +307,23 @@ TEST_F(Tracking, TheLeftButtonHoldsTheLineAgainstShiftsRelease) {
   EXPECT_TRUE(window.Unchanged(PointerSource::Main));
 }
 
+// LeftHeld means the left button is down: another button pressed during a
+// measurement leaves it set, so Shift's release does not take the line and
+// Up and Down still hold the image; the left button's release ends it.
+TEST_F(Tracking, AnotherButtonDuringAMeasurementKeepsTheLeftButtonHeld) {
+  tracker.MainPress(Qt::LeftButton, Left, 100, 50);
+  tracker.MainPress(Qt::MiddleButton, PointerModifiers{false, false, false, true, false, true}, 120, 50);
+  EXPECT_TRUE(tracker.LeftHeld());
+  tracker.MainRelease(Qt::MiddleButton, Left, 120, 50);
+  EXPECT_TRUE(tracker.LeftHeld());
+  tracker.KeyUp(false);
+  EXPECT_TRUE(tracker.StartLineShown());
+  tracker.MainRelease(Qt::LeftButton, None, 130, 50);
+  EXPECT_FALSE(tracker.LeftHeld());
+  EXPECT_FALSE(tracker.StartLineShown());
+  EXPECT_TRUE(window.Unchanged(PointerSource::Main));
+}
+
 TEST_F(Tracking, RightButtonSwitchesTheScaleAndTheTicksWidenOnTheNextMove) {
   tracker.StripMove(PointerSource::StripMiddle, None, 300, 40);
   tracker.MainPress(Qt::RightButton, PointerModifiers{false, false, false, false, true}, 200, 100);
