@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -701,6 +702,28 @@ TEST_F(Form1KeysTest, CursorLinesAndTicksOnTheStripsAndTheFirstMoveAfterAStep) {
   EXPECT_EQ(Readout(), "");
   Move("ImageVD", {200, 40});
   EXPECT_EQ(ChangedColumns(Bitmap("ImageVD"), fresh), (std::vector<int>{194, 200, 205}));
+}
+
+// A directory without images: no picture, no strips, no record. The pointer,
+// the buttons, Shift and the searches find nothing to work on and do nothing.
+TEST_F(Form1KeysTest, PointerAndKeysOverAnEmptyDirectory) {
+  for (const char* name : Names) ASSERT_TRUE(QFile::remove(dir_.filePath(name)));
+  TForm1& form = Start();
+  Arm();
+  Move("ImageM", {300, 200});
+  Button(QEvent::MouseButtonPress, "ImageM", Qt::LeftButton, {300, 200}, Qt::LeftButton);
+  Move("ImageM", {320, 200}, Qt::LeftButton);
+  Button(QEvent::MouseButtonRelease, "ImageM", Qt::LeftButton, {320, 200}, Qt::NoButton);
+  Button(QEvent::MouseButtonPress, "ImageM", Qt::RightButton, {320, 200}, Qt::RightButton);
+  Move("ImageVD", {100, 20});
+  QTest::keyPress(Focused(), Qt::Key_Shift);
+  QTest::keyRelease(Focused(), Qt::Key_Shift, Qt::ShiftModifier);
+  for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_Return})
+    Click(key);
+  Type(" kz");
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(form.Table().Size(), 0u);
+  EXPECT_FALSE(form.Pointer().StartLineShown());
 }
 
 // --- A whole tally -----------------------------------------------------------
