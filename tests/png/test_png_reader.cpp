@@ -115,6 +115,9 @@ TEST(PngReader, BrokenStreamsFailOrEndQuietlyAsTheFileSays) {
   const Bytes rest(packed.begin() + static_cast<long>(packed.size() / 2), packed.end());
   Bytes badFilter = rows;
   badFilter[7] = 5;
+  Bytes badAdler = packed;
+  badAdler.back() ^= 0xFF;
+  const Bytes noAdler(packed.begin(), packed.end() - 4);
 
   struct Case {
     const char* what;
@@ -133,13 +136,17 @@ TEST(PngReader, BrokenStreamsFailOrEndQuietlyAsTheFileSays) {
       {"another chunk inside the image data",
        PngBuilder().Start(2, 2, 8, 2).Chunk("IDAT", half).Chunk("tEXt", Text("a", "b")).Chunk("IDAT", rest).Iend().bytes,
        "Read Image (PNG): Read Error"},
+      // The image ends with its last row: the zlib stream's checksum and end
+      // are never needed.
+      {"wrong zlib checksum", PngBuilder().Start(2, 2, 8, 2).Chunk("IDAT", badAdler).Iend().bytes, ""},
+      {"zlib stream cut after the last row", PngBuilder().Start(2, 2, 8, 2).Chunk("IDAT", noAdler).Iend().bytes, ""},
       {"unknown filter type", PngBuilder().Start(2, 2, 8, 2).Idat(badFilter).Iend().bytes,
        "Read Image (PNG): Read Error"},
       {"garbage instead of deflate data", PngBuilder().Start(2, 2, 8, 2).Chunk("IDAT", Bytes(40, 0xA5)).Iend().bytes,
        "Read Image (PNG): Read Error"},
-      {"ends before any image data", PngBuilder().Start(2, 2, 8, 2).bytes, ""},
-      {"no image data at all", PngBuilder().Start(2, 2, 8, 2).Iend().bytes, ""},
-      {"IDAT before the header", PngBuilder().Signature().Idat(rows).Ihdr(2, 2, 8, 2).Iend().bytes, ""},
+      {"ends before any image data", PngBuilder().Start(2, 2, 8, 2).bytes, "", true},
+      {"no image data at all", PngBuilder().Start(2, 2, 8, 2).Iend().bytes, "", true},
+      {"IDAT before the header", PngBuilder().Signature().Idat(rows).Ihdr(2, 2, 8, 2).Iend().bytes, "", true},
       {"tRNS of a palette image without palette",
        PngBuilder().Start(2, 2, 8, 3).Chunk("tRNS", {0}).Idat(Rows({{0, 0}, {0, 0}})).Iend().bytes, "", true},
       // A zero-length read stops the decoding quietly: an empty palette or
@@ -153,7 +160,7 @@ TEST(PngReader, BrokenStreamsFailOrEndQuietlyAsTheFileSays) {
   for (const Case& c : cases) {
     TZUZIZI png;
     EXPECT_EQ(Load(png, c.file), c.message) << c.what;
-    if (c.endsBeforeTheImage) EXPECT_TRUE(png.Empty()) << c.what;
+    if (*c.message == '\0') EXPECT_EQ(png.Empty(), c.endsBeforeTheImage) << c.what;
   }
 }
 
