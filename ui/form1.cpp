@@ -374,7 +374,17 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ApplySettings() {
-  if (!cnf_.DataDir.empty() && QFileInfo(Q(cnf_.DataDir)).isDir()) ApplyFilePath(cnf_.DataDir);
+  // A directory that exists but cannot be entered must not leave the rest of
+  // the window out of line with the settings (labels, Time conversion): the
+  // other steps run first, then its error is reported.
+  std::exception_ptr directoryError;
+  if (!cnf_.DataDir.empty() && QFileInfo(Q(cnf_.DataDir)).isDir()) {
+    try {
+      ApplyFilePath(cnf_.DataDir);
+    } catch (...) {
+      directoryError = std::current_exception();
+    }
+  }
   spinEMax_->setValue(cnf_.DispMax);
   SpinEMaxExit();
   spinEMin_->setValue(cnf_.DispMin);
@@ -383,6 +393,7 @@ void TForm1::ApplySettings() {
   MakeViewBitmap();
   FillFields();
   ApplyFieldLayout();
+  if (directoryError) std::rethrow_exception(directoryError);
 }
 
 void TForm1::ApplyLanguage() {
