@@ -20,10 +20,15 @@ QWidget* Owner(QWidget* parent) {
 
 int Run(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
         QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escapeButton) {
-  QMessageBox box(icon, QApplication::applicationName(), QtDialogs::BoxText(text), buttons, Owner(parent));
+  QWidget* owner = Owner(parent);
+  QMessageBox box(icon, QApplication::applicationName(), QtDialogs::BoxText(text), buttons, owner);
   box.setDefaultButton(defaultButton);
   box.setEscapeButton(escapeButton);
-  return box.exec();
+  const int result = box.exec();
+  // The keyboard goes back to the window the box stood over, so that the
+  // tally goes on at once; without a window manager nobody else hands it back.
+  if (owner && owner->isVisible()) owner->window()->activateWindow();
+  return result;
 }
 
 }  // namespace
