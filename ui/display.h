@@ -32,20 +32,11 @@ inline constexpr int DefaultTimeMarkX = 78;
 // Integer halving truncates toward zero: 1049 Hz gives row 155, 1051 Hz 154.
 constexpr int FrequencyRow(int hertz) { return (1100 - hertz) / 2 + 130; }
 
-struct Strips {
-  QImage top = QImage(StripTopSize, QImage::Format_RGB32);
-  QImage middle = QImage(StripMiddleSize, QImage::Format_RGB32);
-  QImage bottom = QImage(StripBottomSize, QImage::Format_RGB32);
-};
-
 // Copies the three bands of the picture onto the strips: rows topRow to
 // bottomRow - 1 onto the middle strip (at least one row, when the range is
 // empty or reversed), rows 82-93 onto the top strip, rows 375-399 onto the
 // bottom strip. Rows and columns beyond the picture count as black.
 void CopyStrips(const QImage& picture, int topRow, int bottomRow, QImage& top, QImage& middle, QImage& bottom);
-inline void CopyStrips(const QImage& picture, int topRow, int bottomRow, Strips& strips) {
-  CopyStrips(picture, topRow, bottomRow, strips.top, strips.middle, strips.bottom);
-}
 
 // The magnifier's default view after a new picture: columns 133-152, rows
 // 35-54, six times enlarged, without overlay. A picture not higher than 55 or

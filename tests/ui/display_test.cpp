@@ -9,6 +9,17 @@
 namespace velt {
 namespace {
 
+// The three strip bitmaps at their controls' sizes.
+struct Strips {
+  QImage top = QImage(StripTopSize, QImage::Format_RGB32);
+  QImage middle = QImage(StripMiddleSize, QImage::Format_RGB32);
+  QImage bottom = QImage(StripBottomSize, QImage::Format_RGB32);
+};
+
+void CopyStrips(const QImage& picture, int topRow, int bottomRow, Strips& strips) {
+  velt::CopyStrips(picture, topRow, bottomRow, strips.top, strips.middle, strips.bottom);
+}
+
 constexpr QRgb Olive = qRgb(128, 128, 0);
 constexpr QRgb Yellow = qRgb(255, 255, 0);
 
