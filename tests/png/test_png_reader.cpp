@@ -160,7 +160,9 @@ TEST(PngReader, BrokenStreamsFailOrEndQuietlyAsTheFileSays) {
   for (const Case& c : cases) {
     TZUZIZI png;
     EXPECT_EQ(Load(png, c.file), c.message) << c.what;
-    if (*c.message == '\0') EXPECT_EQ(png.Empty(), c.endsBeforeTheImage) << c.what;
+    if (*c.message == '\0') {
+      EXPECT_EQ(png.Empty(), c.endsBeforeTheImage) << c.what;
+    }
   }
 }
 
