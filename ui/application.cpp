@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "ui/program_pictures.h"
 #include "ui/ui_font.h"
 
 namespace velt {
@@ -10,6 +11,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName("VeltView");
   setStyle("Fusion");
   setFont(UiFont());
+  // Every window of the program carries the program's icon.
+  try {
+    setWindowIcon(ProgramWindowIcon());
+  } catch (const std::exception&) {
+    // Without its pictures the program still works; the windows get the
+    // desktop's default icon.
+  }
   // The main window's close ends the program, also when save-and-exit has
   // hidden it first.
   setQuitOnLastWindowClosed(false);
