@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/cp932.h"
 #include "core/file_names.h"
@@ -29,19 +28,8 @@ std::string FormatDataLine(const TEData0& r) {
 
 std::string BackupPathOf(const std::string& path) { return std::string(NameBase(path)) + ".bak"; }
 
-void MakeBackup(const std::string& path) {
-  if (!FileExists(path)) return;
-  const std::string backup = BackupPathOf(path);
-  // A file that already has the name ".bak" would be deleted by its own
-  // backup; it is overwritten in place instead.
-  if (backup == path) return;
-  if (FileExists(backup)) std::remove(backup.c_str());
-  std::rename(path.c_str(), backup.c_str());
-}
-
 void WriteDataFile(EchoTable& table, const std::string& path) {
   table.SortByTime();
-  MakeBackup(path);
   std::string text;
   text.reserve(table.Size() * 48);
   for (std::size_t i = 0; i < table.Size(); ++i) {
@@ -54,7 +42,7 @@ void WriteDataFile(EchoTable& table, const std::string& path) {
     text += line;
     text += "\r\n";
   }
-  WriteFileBytes(path, Utf8ToCp932(text));
+  WriteFileBytesKeepingBackup(path, BackupPathOf(path), Utf8ToCp932(text));
 }
 
 bool SaveDataFile(EchoTable& table, const std::string& path, Dialogs& dialogs, int language) {

@@ -15,7 +15,7 @@
 //
 // 2601021234.png,2026/01/02 12:30,3,1,0,6,NS
 //
-// Before the file is rewritten the previous one is moved to the same name
+// When the file is rewritten the previous one is kept under the same name
 // with the extension ".bak".
 
 #include <string>
@@ -35,16 +35,12 @@ std::string FormatDataLine(const TEData0& record);
 // gets ".bak" appended).
 std::string BackupPathOf(const std::string& path);
 
-// Moves an existing file at the path to its ".bak" name, deleting an older
-// backup first. Does nothing when no file exists; failures are ignored (the
-// write that follows reports its own).
-void MakeBackup(const std::string& path);
-
-// Sorts the table by time, keeps the previous file as ".bak" and writes every
-// record with data, filling empty counts with "0" in the records themselves.
-// A CR or LF inside a text is written as a blank: one record, one line.
-// Throws FileError when the file cannot be written; the table keeps
-// everything.
+// Sorts the table by time and writes every record with data, filling empty
+// counts with "0" in the records themselves; the previous file becomes the
+// ".bak" once the new one is complete (WriteFileBytesKeepingBackup). A CR or
+// LF inside a text is written as a blank: one record, one line. Throws
+// FileError when the file cannot be written; the table keeps everything, and
+// the file and its backup stay as they were.
 void WriteDataFile(EchoTable& table, const std::string& path);
 
 // Asks before overwriting an existing file (path followed by the message of

@@ -8,12 +8,11 @@ namespace velt {
 
 void SaveMarkList(const EchoTable& table, const std::string& path) {
   if (!table.HasMarks()) return;
-  MakeBackup(path);
   std::string text;
   for (const TEData0& r : table.Records()) {
     if (r.Marked) text.append(r.FileName).append("\r\n");
   }
-  WriteFileBytes(path, Utf8ToCp932(text));
+  WriteFileBytesKeepingBackup(path, BackupPathOf(path), Utf8ToCp932(text));
 }
 
 void LoadMarkList(EchoTable& table, const std::string& path) {

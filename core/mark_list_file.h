@@ -11,8 +11,9 @@ namespace velt {
 
 inline constexpr const char* MarkListFileName = "marklist.txt";
 
-// Writes the names of the marked records. With no record marked nothing is
-// written and an existing file stays as it is. Throws FileError.
+// Writes the names of the marked records, the previous file becoming
+// "marklist.bak". With no record marked nothing is written and an existing
+// file stays as it is. Throws FileError, leaving both files as they were.
 void SaveMarkList(const EchoTable& table, const std::string& path);
 
 // Marks every record whose name equals a whole line of the file exactly.

@@ -35,28 +35,6 @@ std::string ReadFileBytes(const std::string& path, std::size_t limit) {
   return bytes;
 }
 
-void WriteFileBytes(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw FileError::FromErrno(path);
-  auto fail = [&](int err) {
-    ::close(fd);
-    throw FileError::FromErrno(path, err);
-  };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // The tally of a night's observation: make sure it is on the disk before
-  // the program says it was saved.
-  if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) fail(errno);
-  if (::close(fd) != 0) throw FileError::FromErrno(path);
-}
-
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "core/errors.h"
+#include "core/full_disk.h"
 #include "core/mark_list_file.h"
 #include "core/temp_dir.h"
 #include "core/text_file.h"
@@ -203,18 +205,18 @@ TEST_F(EchoDataFileTest, BackupKeepsTheContentsBeforeTheLastSave) {
   EXPECT_EQ(FileBytes(path), "a.png,,2,0,0,,\r\n");
 }
 
-TEST(MakeBackup, PathsAndMissingFiles) {
+TEST(BackupPathOf, ExtensionReplaced) {
   EXPECT_EQ(BackupPathOf("veltdata.csv"), "veltdata.bak");
   EXPECT_EQ(BackupPathOf("/obs/2026.12/data"), "/obs/2026.12/data.bak");
   EXPECT_EQ(BackupPathOf("/obs/marklist.txt"), "/obs/marklist.bak");
+}
 
-  testing::TempDir dir;
-  MakeBackup(dir / "none.csv");
-  EXPECT_FALSE(FileExists(dir / "none.bak"));
-  // A file that is itself named ".bak" is not deleted by its own backup.
+TEST_F(EchoDataFileTest, ACopySavedUnderABackupNameIsNotDeletedByItsOwnBackup) {
+  table.AddFiles({"a.png"});
+  table.CommitRecord("a.png", "1", "", "", "", "", false);
   PutFile(dir / "copy.bak", "keep");
-  MakeBackup(dir / "copy.bak");
-  EXPECT_EQ(FileBytes(dir / "copy.bak"), "keep");
+  WriteDataFile(table, dir / "copy.bak");
+  EXPECT_EQ(FileBytes(dir / "copy.bak"), "a.png,,1,0,0,,\r\n");
 }
 
 TEST_F(EchoDataFileTest, SaveAsksBeforeOverwriting) {
@@ -256,6 +258,23 @@ TEST_F(EchoDataFileTest, WriteFailureNamesTheFileAndKeepsTheTable) {
   }
   EXPECT_EQ(table.GetRecord("a.png").Memo, "memo");
   EXPECT_TRUE(table.IsModified());
+}
+
+TEST_F(EchoDataFileTest, AFullDiskLeavesTheFileAndItsBackupAsTheyWere) {
+  table.AddFiles({"2601021230.png"});
+  table.CommitRecord("2601021230.png", "3", "1", "6", "NS", "", false);
+  PutFile(path, "2601021230.png,2026/01/02 12:30,2,0,0,10,\r\n");
+  PutFile(dir / "veltdata.bak", "older\r\n");
+  EXPECT_EQ(testing::WithFullDisk([&] { WriteDataFile(table, path); }),
+            "FileError " + path + ": File too large");
+  EXPECT_EQ(FileBytes(path), "2601021230.png,2026/01/02 12:30,2,0,0,10,\r\n");
+  EXPECT_EQ(FileBytes(dir / "veltdata.bak"), "older\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+
+  // The next save that succeeds keeps the good previous file as the backup.
+  WriteDataFile(table, path);
+  EXPECT_EQ(FileBytes(path), "2601021230.png,2026/01/02 12:30,3,1,0,6,NS\r\n");
+  EXPECT_EQ(FileBytes(dir / "veltdata.bak"), "2601021230.png,2026/01/02 12:30,2,0,0,10,\r\n");
 }
 
 TEST(TextFile, DiskFullAndUnreadableFilesRaiseFileErrors) {

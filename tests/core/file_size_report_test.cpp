@@ -6,6 +6,7 @@
 
 #include "core/echo_data_file.h"
 #include "core/errors.h"
+#include "core/full_disk.h"
 #include "core/temp_dir.h"
 
 namespace velt {
@@ -45,6 +46,19 @@ TEST(FileSizeReport, NamesAndSizesInByteOrder) {
   EXPECT_NE(FileBytes(dir / "filesize.csv").find("b.png,0\r\n"), std::string::npos);
   EXPECT_EQ(dialogs.Log()[1].text, "ファイルサイズのデータを filesize.csv に保存しました。");
   EXPECT_FALSE(FileExists(dir / "filesize.bak"));
+}
+
+TEST(FileSizeReport, AFullDiskKeepsTheOldReport) {
+  testing::TempDir dir;
+  PutFile(dir / "a.png", std::string(1200, 'x'));
+  PutFile(dir / "b.png", std::string(300, 'x'));
+  PutFile(dir / "filesize.csv", "a.png,1200\r\n");
+  ScriptedDialogs dialogs;
+  const std::string report = dir / "filesize.csv";
+  EXPECT_EQ(testing::WithFullDisk([&] { WriteFileSizeReport(dialogs, 0, dir.Path().string()); }),
+            "FileError " + report + ": File too large");
+  // The error ended the report before its message.
+  EXPECT_EQ(FileBytes(report), "a.png,1200\r\n");
 }
 
 TEST(FileSizeReport, SizesBeyondTwoGibibytesAreWrittenWhole) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/echo_data_file.h"
+#include "core/full_disk.h"
 #include "core/temp_dir.h"
 
 namespace velt {
@@ -38,6 +41,17 @@ TEST_F(MarkListTest, WritesMarkedNamesInTableOrderAndKeepsTheOldFile) {
   // The same marks again still rotate the backup.
   SaveMarkList(table, path);
   EXPECT_EQ(FileBytes(dir / "marklist.bak"), "\x95\x5c.png\r\n2601010020.png\r\n");
+}
+
+TEST_F(MarkListTest, AFullDiskLeavesTheFileAndItsBackupAsTheyWere) {
+  PutFile(path, "2601010000.png\r\n");
+  PutFile(dir / "marklist.bak", "older\r\n");
+  table.CommitRecord("2601010020.png", "", "", "", "", "", true);
+  table.CommitRecord("表.png", "", "", "", "", "", true);
+  EXPECT_EQ(testing::WithFullDisk([&] { SaveMarkList(table, path); }), "FileError " + path + ": File too large");
+  EXPECT_EQ(FileBytes(path), "2601010000.png\r\n");
+  EXPECT_EQ(FileBytes(dir / "marklist.bak"), "older\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
 }
 
 TEST_F(MarkListTest, NoMarksLeaveTheFileAlone) {

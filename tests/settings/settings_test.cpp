@@ -6,6 +6,7 @@
 
 #include "core/build_config.h"
 #include "core/errors.h"
+#include "core/full_disk.h"
 #include "core/temp_dir.h"
 
 namespace velt {
@@ -211,6 +212,25 @@ TEST_F(SettingsTest, SaveFailureNamesTheFile) {
   } catch (const FileError& e) {
     EXPECT_EQ(e.Path(), cnf.SettingsPath);
   }
+}
+
+TEST_F(SettingsTest, AFullDiskKeepsTheOldSettingsFileWhole) {
+  SaveSettings(cnf);
+  const std::string saved = FileBytes(cnf.SettingsPath);
+  ASSERT_EQ(saved.size(), SettingsFileSize);
+  cnf.Language = 1;
+  cnf.DispMax = 1000;
+  EXPECT_EQ(testing::WithFullDisk([&] { SaveSettings(cnf); }),
+            "FileError " + cnf.SettingsPath + ": File too large");
+  EXPECT_EQ(FileBytes(cnf.SettingsPath), saved);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+  // The next start takes the old file, without a message.
+  TCnfData loaded;
+  DefaultSettings(loaded, program);
+  LoadSettings(loaded, program, dialogs);
+  EXPECT_TRUE(dialogs.Log().empty());
+  EXPECT_EQ(loaded.Language, 0);
+  EXPECT_EQ(loaded.DispMax, 1050);
 }
 
 TEST(DefaultSettings, LanguageAndPathsFromTheProgram) {
