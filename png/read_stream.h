@@ -51,7 +51,7 @@ public:
   ByteStream* Input = nullptr;
 
   // Reports a percentage; returns true to ask for a stop.
-  virtual bool DoProgress(int percent) { return false; }
+  virtual bool DoProgress(int /*percent*/) { return false; }
 
   // length <= 0 reads to the end of the source.
   void BeginRead(ByteStream& source, int32_t length);

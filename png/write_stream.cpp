@@ -57,7 +57,7 @@ void TGLDCustomWriteStream::ResetProgress() {
   Stopped = DoProgress(0);
 }
 
-void TGLDCustomWriteStream::BeginPhase(int mode, int32_t total, int32_t percent) {
+void TGLDCustomWriteStream::BeginPhase(int /*mode*/, int32_t total, int32_t percent) {
   ProgressBase += PhaseSpan;
   ProgressLast = ProgressBase;
   ProgressLeft -= PhaseSpan;

@@ -45,7 +45,7 @@ public:
   void EndProgress();
 
   // The progress hook; true asks the stream to stop.
-  virtual bool DoProgress(int percent) { return false; }
+  virtual bool DoProgress(int /*percent*/) { return false; }
 
   int32_t ProgressBase = 0;
   int32_t ProgressLast = 0;

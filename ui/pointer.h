@@ -153,7 +153,6 @@ private:
   PointerHost& host_;
   int startX_ = 0;
   bool startLineShown_ = false;
-  int startLineHeight_ = 0;  // rows of the bitmap the line was drawn on
   bool leftHeld_ = false;
   bool shiftHeld_ = false;
   int lastPointerX_ = 0;

@@ -559,7 +559,8 @@ TEST(PngReader, Adam7DecodesLikeThePlainImage) {
   const Bytes palette(3 * 256, 77);
   std::mt19937 random(3);
   for (const Case& c : cases)
-    for (auto [width, height] : {std::pair{1, 1}, std::pair{13, 11}, std::pair{3, 9}, std::pair{9, 2}}) {
+    for (const std::pair<int, int>& size : {std::pair{1, 1}, std::pair{13, 11}, std::pair{3, 9}, std::pair{9, 2}}) {
+      const int width = size.first, height = size.second;
       const int bytesPerPixel = std::max(1, c.bitsPerPixel / 8);
       std::vector<Bytes> unpacked(height);
       for (Bytes& line : unpacked) {

@@ -75,7 +75,9 @@ uint32_t ExpectedRgba(const Dib& dib, const Dib* mask, bool grey, int x, int y) 
 }
 
 TEST_P(WriterRoundTrip, LibpngSeesTheBitmap) {
-  auto [fc, filter, interlace] = GetParam();
+  const FormatCase& fc = std::get<0>(GetParam());
+  const int filter = std::get<1>(GetParam());
+  const int interlace = std::get<2>(GetParam());
   for (auto [w, h] : {std::pair{1, 1}, std::pair{13, 9}, std::pair{37, 22}}) {
     SCOPED_TRACE(::testing::Message() << w << "x" << h);
     Dib dib = TestBitmap(w, h, fc.Format, uint32_t(w * 31 + filter));
