@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "suite_files.h"
+
 namespace velt {
 namespace {
 
@@ -38,23 +40,24 @@ std::string Slurp(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-const fs::path kSuite = fs::path(VELT_TESTDATA_DIR) / "pngsuite";
+using testing::SuiteDir;
+using testing::SuiteImage;
 
 TEST(PngTool, DecodeWritesRgbaPam) {
   fs::path out = fs::temp_directory_path() / "velt_tool_basn3p04.pam";
-  ToolRun run = Tool("decode " + (kSuite / "png" / "tbbn3p08.png").string() + " " + out.string());
+  ToolRun run = Tool("decode " + SuiteImage("tbbn3p08").string() + " " + out.string());
   ASSERT_EQ(run.status, 0) << run.output;
   std::string pam = Slurp(out);
   const std::string header = "P7\nWIDTH 32\nHEIGHT 32\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
   ASSERT_EQ(pam.substr(0, header.size()), header);
-  EXPECT_EQ(pam.substr(header.size()), Slurp(kSuite / "rgba8" / "tbbn3p08.rgba"));
+  EXPECT_EQ(pam.substr(header.size()), Slurp(SuiteDir() / "rgba8" / "tbbn3p08.rgba"));
   fs::remove(out);
 }
 
 TEST(PngTool, FailedDecodeLeavesNoFile) {
   fs::path out = fs::temp_directory_path() / "velt_tool_failed.pam";
   fs::remove(out);
-  ToolRun run = Tool("decode " + (kSuite / "png" / "xd3n2c08.png").string() + " " + out.string());
+  ToolRun run = Tool("decode " + SuiteImage("xd3n2c08").string() + " " + out.string());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "Read Header(PNG): Error BitDepth\n");
   EXPECT_FALSE(fs::exists(out));
@@ -64,7 +67,7 @@ TEST(PngTool, FailedDecodeLeavesNoFile) {
 }
 
 TEST(PngTool, InfoListsHeaderAndChunks) {
-  ToolRun run = Tool("info " + (kSuite / "png" / "basi6a08.png").string());
+  ToolRun run = Tool("info " + SuiteImage("basi6a08").string());
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.output,
             "size: 32 x 32\ncolour type: 6 (colour + alpha)\nbit depth: 8\ninterlace: 1 (Adam7)\n"

@@ -19,6 +19,7 @@
 #include "png/recompress.h"
 #include "png/zuzizi.h"
 #include "png_writer_support.h"
+#include "suite_files.h"
 
 namespace velt {
 namespace {
@@ -37,7 +38,6 @@ void Put(const fs::path& path, const std::vector<uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-fs::path Suite(const std::string& name) { return fs::path(VELT_TESTDATA_DIR) / "pngsuite" / "png" / name; }
 
 // The picture as the program sees it: colours and alpha of every pixel.
 std::vector<uint32_t> Seen(const fs::path& path) {
@@ -134,7 +134,7 @@ TEST_F(Recompress, FilesThatWouldLoseInformationAreLeftAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    fs::path file = Copy(Suite(c.file));
+    fs::path file = Copy(testing::SuiteDir() / "png" / c.file);
     std::vector<uint8_t> original = Bytes(file);
     std::vector<uint32_t> seen = Seen(file);
     RecompressResult r = RecompressImage(file.string());
@@ -171,10 +171,9 @@ TEST_F(Recompress, TransformedRowsAreLeftAlone) {
 // decodes to exactly the same RGBA pixels as the original.
 TEST_F(Recompress, EverySuiteFileLooksTheSameToLibpngOrStaysAsItWas) {
   int rewritten = 0;
-  for (const auto& entry : fs::directory_iterator(Suite("").parent_path())) {
-    if (entry.path().extension() != ".png") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    fs::path file = Copy(entry.path());
+  for (const std::string& name : testing::SuiteNames()) {
+    SCOPED_TRACE(name);
+    fs::path file = Copy(testing::SuiteImage(name));
     std::vector<uint8_t> original = Bytes(file);
     bool saved = false;
     try {
@@ -327,7 +326,7 @@ TEST_F(Recompress, ASymbolicLinkStaysALink) {
 #ifdef VELT_PNG_TOOL
 TEST_F(Recompress, CommandLineReportsEachFile) {
   fs::path good = Spectrogram();
-  fs::path sixteen = Copy(Suite("basn0g16.png"));
+  fs::path sixteen = Copy(testing::SuiteImage("basn0g16"));
   Put(dir_ / "bad.png", {1, 2, 3});
   std::string command = std::string(VELT_PNG_TOOL) + " recompress " + good.string() + " " + sixteen.string() + " " +
                         (dir_ / "bad.png").string() + " >" + (dir_ / "out.txt").string() + " 2>" +

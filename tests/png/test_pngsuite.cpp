@@ -13,13 +13,16 @@
 
 #include "png/tool/pam.h"
 #include "png/zuzizi.h"
+#include "suite_files.h"
 
 namespace velt {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSuite = fs::path(VELT_TESTDATA_DIR) / "pngsuite";
+using testing::SuiteDir;
+using testing::SuiteImage;
+using testing::SuiteNames;
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,11 +46,11 @@ const std::map<std::string, std::string> kBroken = {
     {"xdtn0g01", ""},                                    // no IDAT: ends quietly, nothing decoded
 };
 
-class PngSuite : public testing::TestWithParam<std::string> {};
+class PngSuite : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(PngSuite, DecodesAsSpecified) {
   const std::string name = GetParam();
-  std::vector<uint8_t> file = ReadAll(kSuite / "png" / (name + ".png"));
+  std::vector<uint8_t> file = ReadAll(SuiteImage(name));
   ASSERT_FALSE(file.empty());
   MemoryStream source(file.data(), file.size());
   TZUZIZI png;
@@ -66,7 +69,7 @@ TEST_P(PngSuite, DecodesAsSpecified) {
     EXPECT_TRUE(png.Empty());
     return;
   }
-  std::vector<uint8_t> reference = ReadAll(kSuite / "rgba8" / (name + ".rgba"));
+  std::vector<uint8_t> reference = ReadAll(SuiteDir() / "rgba8" / (name + ".rgba"));
   std::vector<uint8_t> ours = RgbaPixels(png);
   ASSERT_EQ(ours.size(), reference.size()) << png.Width() << " x " << png.Height();
   int bad = 0;
@@ -82,16 +85,24 @@ TEST_P(PngSuite, DecodesAsSpecified) {
   }
 }
 
-std::vector<std::string> SuiteNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(kSuite / "png"))
-    if (entry.path().extension() == ".png") names.push_back(entry.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+INSTANTIATE_TEST_SUITE_P(All, PngSuite, ::testing::ValuesIn(SuiteNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+// Without the images there is nothing to instantiate; SuiteData.IsPresent
+// says why.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PngSuite);
 
-INSTANTIATE_TEST_SUITE_P(All, PngSuite, testing::ValuesIn(SuiteNames()),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+// The images and their reference pixels are all there: every accepted image
+// has its reference, and the suite is whole (175 images, 163 accepted).
+TEST(SuiteData, IsPresent) {
+  const std::vector<std::string> names = SuiteNames();
+  ASSERT_FALSE(names.empty()) << "no PngSuite images in " << (SuiteDir() / "png").string();
+  EXPECT_EQ(names.size(), 175u) << "in " << (SuiteDir() / "png").string();
+  for (const std::string& name : names) {
+    if (kBroken.count(name)) continue;
+    EXPECT_TRUE(fs::is_regular_file(SuiteDir() / "rgba8" / (name + ".rgba")))
+        << "no reference pixels for " << name << " in " << (SuiteDir() / "rgba8").string();
+  }
+}
 
 }  // namespace
 }  // namespace velt
