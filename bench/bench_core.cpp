@@ -14,35 +14,12 @@
 #include "core/echo_data_file.h"
 #include "core/echo_table.h"
 #include "core/text_file.h"
+#include "bench/bench_series.h"
 
 namespace {
 
-// Names of consecutive ten-minute images from 1 January 2025 00:00,
-// YYMMDDhhmm.png as VeltFFT writes them.
-std::vector<std::string> SeriesNames(std::int64_t count) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  std::vector<std::string> names;
-  names.reserve(static_cast<std::size_t>(count));
-  int year = 25, month = 1, day = 1, minute = 0;
-  for (std::int64_t i = 0; i < count; ++i) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%02d%02d%02d%02d%02d.png", year, month, day, minute / 60,
-                  minute % 60);
-    names.emplace_back(name);
-    minute += 10;
-    if (minute == 1440) {
-      minute = 0;
-      if (++day > kDays[month - 1]) {
-        day = 1;
-        if (++month > 12) month = 1, ++year;
-      }
-    }
-  }
-  return names;
-}
-
 void BM_EchoTableRoundTrip(benchmark::State& state) {
-  const std::vector<std::string> names = SeriesNames(state.range(0));
+  const std::vector<std::string> names = velt_bench::SeriesNames(state.range(0));
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("velt-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -68,7 +45,7 @@ BENCHMARK(BM_EchoTableRoundTrip)->Arg(5256)->Arg(52560)->Unit(benchmark::kMillis
 // Reference for the round trip: the same file written, flushed to the disk,
 // read and split into lines, without any table.
 void BM_EchoDataBytesOnly(benchmark::State& state) {
-  const std::vector<std::string> names = SeriesNames(state.range(0));
+  const std::vector<std::string> names = velt_bench::SeriesNames(state.range(0));
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("velt-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -90,7 +67,7 @@ BENCHMARK(BM_EchoDataBytesOnly)->Arg(5256)->Arg(52560)->Unit(benchmark::kMillise
 // listing. Every name is looked up twice; the time per record should not
 // grow with the size of the year.
 void BM_ReadDataFileAndListing(benchmark::State& state) {
-  const std::vector<std::string> names = SeriesNames(state.range(0));
+  const std::vector<std::string> names = velt_bench::SeriesNames(state.range(0));
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("velt-bench-read-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -116,7 +93,7 @@ BENCHMARK(BM_ReadDataFileAndListing)->Arg(5256)->Arg(52560)->Unit(benchmark::kMi
 // Reference for the start-up: the same file read, decoded and split into
 // lines, without any table.
 void BM_ReadDataBytesOnly(benchmark::State& state) {
-  const std::vector<std::string> names = SeriesNames(state.range(0));
+  const std::vector<std::string> names = velt_bench::SeriesNames(state.range(0));
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("velt-bench-read-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

@@ -13,12 +13,12 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/sample/sample_day.h"
+#include "bench/bench_app.h"
 #include "core/dialogs.h"
 #include "png/zuzizi.h"
 #include "ui/form1.h"
@@ -26,18 +26,13 @@
 namespace {
 
 struct Fixture {
-  int argc = 1;
-  char name[16] = "velt_bench";
-  char* argv[2] = {name, nullptr};
-  std::unique_ptr<QApplication> app;
+  QApplication& app = velt_bench::Application();
   QTemporaryDir dir;
   std::vector<std::string> files;  // full paths, in list order
   velt::ScriptedDialogs dialogs;
   std::unique_ptr<velt::TForm1> form;
 
   Fixture() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    app = std::make_unique<QApplication>(argc, argv);
     velt::MakeSampleDay(dir.path().toStdString(), velt::SampleDayOptions{});
     QDir listing(dir.path());
     for (const QString& f : listing.entryList({"*.png"}, QDir::Files, QDir::Name))

@@ -104,11 +104,12 @@ public:
   void ImageViewClick();
   const PointerTracker& Pointer() const { return pointer_; }
 
-  // The graph window ("G") and the echo data in the text viewer ("V"); the
-  // windows that install them come with the menu commands. Empty, the keys
-  // do nothing.
+  // The graph window ("G", View menu), the echo data in the text viewer
+  // ("V", View menu) and the mark list in it (View menu), installed where the
+  // program creates its windows. Empty, the keys do nothing.
   std::function<void()> ShowGraph;
   std::function<void()> ShowEchoData;
+  std::function<void()> ShowMarkList;
 
   // --- State, for the other windows and for tests ---
   EchoTable& Table() { return table_; }

@@ -7,7 +7,9 @@
 #include "settings/settings.h"
 #include "ui/application.h"
 #include "ui/form1.h"
+#include "ui/graf_form.h"
 #include "ui/qt_dialogs.h"
+#include "ui/view_csv.h"
 
 int main(int argc, char** argv) {
   velt::Application app(argc, argv);
@@ -22,9 +24,23 @@ int main(int argc, char** argv) {
   dialogs.SetParent(&form1);
   QObject::connect(&form1, &velt::TForm1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
-  // Seam: the About box, the directory chooser, the text viewer, the settings
-  // dialog, the recompression window, the graph window and the help window
-  // are created here, hidden, in that order, as they arrive.
+  // The other windows, hidden, in this order: the About box, the directory
+  // chooser, the text viewer, the settings dialog, the recompression window,
+  // the graph window and the help window.
+
+  // Seam: the About box and the directory chooser come here.
+
+  // The text viewer is made anew at each showing, over the main window.
+  form1.ShowEchoData = [&form1] { velt::TViewCSV::Execute(velt::ViewKind::EchoData, form1.Table(), &form1); };
+  form1.ShowMarkList = [&form1] { velt::TViewCSV::Execute(velt::ViewKind::MarkList, form1.Table(), &form1); };
+
+  // Seam: the settings dialog and the recompression window come here.
+
+  // The graph window lives as long as the main window, which owns it.
+  auto* grafForm = new velt::TGrafForm(form1.Table(), dialogs, &form1);
+  form1.ShowGraph = [grafForm] { grafForm->ShowGraph(); };
+
+  // Seam: the help window comes here.
 
   const int result = velt::Application::exec();
   velt::UnregisterPngFormat();
