@@ -1,9 +1,12 @@
 #include "png/recompress.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -19,6 +22,11 @@
 namespace velt {
 
 namespace {
+
+// The temporary file of a re-save: the target's name followed by this and
+// mkstemp's six letters or digits.
+constexpr char kTemporaryInfix[] = ".tmp";
+constexpr size_t kTemporaryRandom = 6;
 
 bool SamePixels(const Dib& a, const Dib& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
@@ -62,6 +70,46 @@ bool SameImage(const TZUZIZI& a, const TZUZIZI& b) {
          a.SignificantBits == b.SignificantBits && a.Primaries == b.Primaries && a.GifExtension == b.GifExtension;
 }
 
+// An 8-bit alpha mask in which every pixel is opaque (0).
+bool Opaque(const Dib& mask, int width, int height) {
+  if (mask.BitsPerPixel() != 8 || mask.Width() < width || mask.Height() < height) return false;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = mask.ScanLine(y);
+    if (std::any_of(row, row + width, [](uint8_t a) { return a != 0; })) return false;
+  }
+  return true;
+}
+
+MemoryStream Encode(TZUZIZI& png, const std::string& path) {
+  MemoryStream encoded;
+  try {
+    png.SaveToStream(encoded);
+  } catch (const EZUZIZI& e) {
+    throw EZUZIZI(path + ": " + e.what());
+  }
+  return encoded;
+}
+
+bool EndsWithNoCase(const std::string& text, const char* tail) {
+  const size_t n = std::strlen(tail);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != tail[i]) return false;
+  return true;
+}
+
+// "<image>.png.tmp" and six letters or digits.
+bool IsTemporaryOfImage(const std::string& name) {
+  const size_t infix = sizeof kTemporaryInfix - 1;
+  if (name.size() < infix + kTemporaryRandom + 1) return false;
+  const size_t random = name.size() - kTemporaryRandom;
+  if (!std::all_of(name.begin() + random, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+    return false;
+  if (name.compare(random - infix, infix, kTemporaryInfix) != 0) return false;
+  const std::string image = name.substr(0, random - infix);
+  return image.size() > 4 && EndsWithNoCase(image, ".png");
+}
+
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -88,7 +136,7 @@ void ReplaceFile(const std::string& target, const struct stat& original, const s
   // rewritten in place: the rename alone would only ask for a writable
   // directory.
   if (access(target.c_str(), W_OK) != 0) throw FileError::FromErrno(target);
-  std::string pattern = target + ".tmpXXXXXX";
+  std::string pattern = target + kTemporaryInfix + std::string(kTemporaryRandom, 'X');
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = mkstemp(name.data());
@@ -130,7 +178,8 @@ void ReplaceFile(const std::string& target, const struct stat& original, const s
 
 std::string RecompressReason(RecompressOutcome outcome, int language) {
   switch (outcome) {
-    case RecompressOutcome::Recompressed: return {};
+    case RecompressOutcome::Recompressed:
+    case RecompressOutcome::AlreadySmaller: return {};
     case RecompressOutcome::SixteenBitSamples: return PickText(msg::RecompressSixteenBit, language);
     case RecompressOutcome::PartialPaletteAlpha: return PickText(msg::RecompressPaletteAlpha, language);
     case RecompressOutcome::TransformedRows: return PickText(msg::RecompressTransformedRows, language);
@@ -156,10 +205,13 @@ RecompressResult RecompressImage(const std::string& path) {
   }
   if (png.Empty()) throw EZUZIZI(path + ": no image data");
 
+  const bool paletteImage = !png.Grayscale && png.EffectiveImage().BitsPerPixel() <= 8;
+  // A palette alpha table that leaves every pixel opaque (its entries all
+  // 255) shows nothing that dropping it would lose.
+  if (png.HasAlpha && paletteImage && Opaque(png.EffectiveMask(), png.Width(), png.Height())) png.HasAlpha = false;
   const bool sixteenBit = png.BitDepth == 16 || png.BitDepth == 48;
-  const bool paletteAlpha = png.HasAlpha && !png.Grayscale && png.EffectiveImage().BitsPerPixel() <= 8;
   if (sixteenBit) result.Outcome = RecompressOutcome::SixteenBitSamples;
-  else if (paletteAlpha) result.Outcome = RecompressOutcome::PartialPaletteAlpha;
+  else if (png.HasAlpha && paletteImage) result.Outcome = RecompressOutcome::PartialPaletteAlpha;
   else if (transformed) result.Outcome = RecompressOutcome::TransformedRows;
   if (!result.Saved()) return result;
 
@@ -169,11 +221,18 @@ RecompressResult RecompressImage(const std::string& path) {
   if (png.Comment.size() >= 2 && png.Comment.compare(png.Comment.size() - 2, 2, "\r\n") == 0)
     png.Comment.resize(png.Comment.size() - 2);
   png.CompressionLevel = 9;
-  MemoryStream encoded;
-  try {
-    png.SaveToStream(encoded);
-  } catch (const EZUZIZI& e) {
-    throw EZUZIZI(path + ": " + e.what());
+  png.FilterMode = 1;
+  MemoryStream encoded = Encode(png, path);
+  if (encoded.Size() > result.OldSize) {
+    // Unfiltered rows lose against a file whose writer filtered them.
+    png.FilterMode = 0;
+    MemoryStream adaptive = Encode(png, path);
+    if (adaptive.Size() > result.OldSize) {
+      result.Outcome = RecompressOutcome::AlreadySmaller;
+      return result;
+    }
+    encoded = std::move(adaptive);
+    result.FilterMode = 0;
   }
   png.Comment = loadedComment;
 
@@ -193,6 +252,21 @@ RecompressResult RecompressImage(const std::string& path) {
   ReplaceFile(target, original, encoded.Owned());
   result.NewSize = encoded.Size();
   return result;
+}
+
+int RemoveStaleTemporaries(const std::string& directory) {
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!IsTemporaryOfImage(name)) continue;
+    const std::string path = directory + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
 }
 
 }  // namespace velt

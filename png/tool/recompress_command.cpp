@@ -13,7 +13,10 @@ int RecompressCommand(const std::vector<std::string>& files) {
     try {
       RecompressResult r = RecompressImage(file);
       if (r.Saved())
-        std::cout << file << ": " << r.OldSize << " -> " << r.NewSize << " bytes\n";
+        std::cout << file << ": " << r.OldSize << " -> " << r.NewSize << " bytes"
+                  << (r.FilterMode == 0 ? " (adaptive filter)" : "") << "\n";
+      else if (r.Done())
+        std::cout << file << ": " << r.OldSize << " bytes, left as it is (a re-save would be larger)\n";
       else
         std::cerr << file << ": " << RecompressReason(r.Outcome, 1) << "\n";
     } catch (const std::exception& e) {

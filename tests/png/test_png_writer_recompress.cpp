@@ -39,6 +39,20 @@ void Put(const fs::path& path, const std::vector<uint8_t>& bytes) {
 }
 
 
+// The file with a private ancillary chunk of `size` bytes before its IEND:
+// the picture is the same, but any re-save comes out smaller than it.
+std::vector<uint8_t> Padded(std::vector<uint8_t> bytes, size_t size = 4096) {
+  std::vector<uint8_t> chunk;
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(uint8_t(size >> shift));
+  for (char c : std::string("prVt")) chunk.push_back(uint8_t(c));
+  chunk.resize(chunk.size() + size, 0x5A);
+  uint32_t crc = uint32_t(crc32(0, chunk.data() + 4, uInt(size + 4)));
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(uint8_t(crc >> shift));
+  size_t at = bytes.size() >= 12 && std::memcmp(&bytes[bytes.size() - 8], "IEND", 4) == 0 ? bytes.size() - 12 : bytes.size();
+  bytes.insert(bytes.begin() + long(at), chunk.begin(), chunk.end());
+  return bytes;
+}
+
 // The picture as the program sees it: colours and alpha of every pixel.
 std::vector<uint32_t> Seen(const fs::path& path) {
   TZUZIZI png;
@@ -64,6 +78,13 @@ protected:
   fs::path Copy(const fs::path& from) {
     fs::path to = dir_ / from.filename();
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    return to;
+  }
+  // A copy that any re-save makes smaller, so that it is rewritten unless
+  // that would lose information.
+  fs::path CopyPadded(const fs::path& from) {
+    fs::path to = dir_ / from.filename();
+    Put(to, Padded(Bytes(from)));
     return to;
   }
   fs::path Spectrogram(const std::string& name = "2612130000.png") {
@@ -99,6 +120,7 @@ TEST_F(Recompress, RewritesAtLevelNineKeepingPictureAndPermissions) {
   EXPECT_EQ(r.OldSize, oldSize);
   EXPECT_EQ(r.NewSize, int64_t(fs::file_size(file)));
   EXPECT_LT(r.NewSize, r.OldSize);
+  EXPECT_EQ(r.FilterMode, 1);
   EXPECT_EQ(Seen(file), before);
   struct stat st;
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
@@ -134,7 +156,7 @@ TEST_F(Recompress, FilesThatWouldLoseInformationAreLeftAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    fs::path file = Copy(testing::SuiteDir() / "png" / c.file);
+    fs::path file = CopyPadded(testing::SuiteDir() / "png" / c.file);
     std::vector<uint8_t> original = Bytes(file);
     std::vector<uint32_t> seen = Seen(file);
     RecompressResult r = RecompressImage(file.string());
@@ -150,6 +172,145 @@ TEST_F(Recompress, FilesThatWouldLoseInformationAreLeftAlone) {
     fs::remove(file);
     EXPECT_TRUE(Listing().empty());
   }
+}
+
+// A re-save never makes a file bigger: unfiltered rows first, the adaptive
+// filter when those lose, and the file as it was when both lose.
+TEST_F(Recompress, NeverLargerThanTheFileItReplaces) {
+  struct Case {
+    const char* file;
+    RecompressOutcome outcome;
+    int filterMode;
+  } cases[] = {
+      // Filtered by its writer: unfiltered rows come out larger, adaptive ones smaller.
+      {"f01n2c08.png", RecompressOutcome::Recompressed, 0},
+      {"pp0n6a08.png", RecompressOutcome::Recompressed, 0},
+      // Tiny files gain nothing: the chunks the writer adds outweigh any saving.
+      {"basn0g08.png", RecompressOutcome::AlreadySmaller, 1},
+      {"basn3p01.png", RecompressOutcome::AlreadySmaller, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::path file = Copy(testing::SuiteDir() / "png" / c.file);
+    const std::vector<uint8_t> original = Bytes(file);
+    const std::vector<uint32_t> seen = Seen(file);
+    RecompressResult r = RecompressImage(file.string());
+    EXPECT_EQ(r.Outcome, c.outcome);
+    EXPECT_TRUE(r.Done());
+    EXPECT_EQ(r.FilterMode, c.filterMode);
+    EXPECT_EQ(r.OldSize, int64_t(original.size()));
+    EXPECT_LE(fs::file_size(file), original.size());
+    EXPECT_EQ(Seen(file), seen);
+    if (r.Saved()) {
+      EXPECT_EQ(r.NewSize, int64_t(fs::file_size(file)));
+      std::vector<uint8_t> rows = testing::InflatedImageData(Chunks(Bytes(file)));
+      EXPECT_NE(rows[0], 0);  // the first row of a smooth picture is filtered
+    } else {
+      EXPECT_EQ(Bytes(file), original);
+      EXPECT_EQ(r.NewSize, 0);
+      EXPECT_TRUE(RecompressReason(r.Outcome, 0).empty());
+    }
+    fs::remove(file);
+  }
+  EXPECT_TRUE(Listing().empty());
+}
+
+TEST_F(Recompress, ASecondRunOfTheSameSizeRewritesAgain) {
+  fs::path file = Spectrogram();
+  ASSERT_TRUE(RecompressImage(file.string()).Saved());
+  const int64_t once = int64_t(fs::file_size(file));
+  RecompressResult again = RecompressImage(file.string());
+  EXPECT_TRUE(again.Saved());
+  EXPECT_EQ(again.OldSize, once);
+  EXPECT_EQ(again.NewSize, once);
+}
+
+// The file with a chunk inserted after the first chunk of type `after`.
+std::vector<uint8_t> WithChunk(const std::vector<uint8_t>& bytes, const std::string& after, const std::string& type,
+                               const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> out(bytes.begin(), bytes.begin() + 8);
+  auto put = [&](const std::string& t, const std::vector<uint8_t>& d) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(d.size() >> shift));
+    const size_t start = out.size();
+    out.insert(out.end(), t.begin(), t.end());
+    out.insert(out.end(), d.begin(), d.end());
+    const uint32_t crc = uint32_t(crc32(0, &out[start], uInt(d.size() + 4)));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(crc >> shift));
+  };
+  for (const testing::Chunk& c : Chunks(bytes)) {
+    put(c.Type, c.Data);
+    if (c.Type == after) put(type, data);
+  }
+  return out;
+}
+
+// A palette transparency table that leaves every pixel of the picture
+// opaque loses nothing when the file is written without it.
+TEST_F(Recompress, PaletteTransparencyThatShowsNothingIsDropped) {
+  Dib dib(16, 16, PixelFormat::Bits8);
+  std::vector<PaletteEntry> palette(256);
+  for (int i = 0; i < 256; ++i) palette[size_t(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0};
+  dib.SetPalette(palette);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) dib.ScanLine(y)[x] = uint8_t((x + y) % 8);  // indices 0..7 only
+  struct Case {
+    const char* what;
+    int unusedAlpha;  // alpha of entries 8..255
+    int usedAlpha;    // alpha of entry 3
+    RecompressOutcome outcome;
+  } cases[] = {
+      {"every entry 255", 255, 255, RecompressOutcome::Recompressed},
+      {"only entries no pixel uses below 255", 128, 255, RecompressOutcome::Recompressed},
+      {"a used entry below 255", 255, 254, RecompressOutcome::PartialPaletteAlpha},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> alpha(256, uint8_t(c.unusedAlpha));
+    std::fill(alpha.begin(), alpha.begin() + 8, 255);
+    alpha[3] = uint8_t(c.usedAlpha);
+    const std::vector<uint8_t> bytes = Padded(WithChunk(testing::Encode(dib), "PLTE", "tRNS", alpha));
+    Put(dir_ / "p.png", bytes);
+    const std::vector<uint32_t> seen = Seen(dir_ / "p.png");
+    EXPECT_EQ(RecompressImage((dir_ / "p.png").string()).Outcome, c.outcome);
+    if (c.outcome == RecompressOutcome::Recompressed) {
+      auto chunks = Chunks(Bytes(dir_ / "p.png"));
+      EXPECT_EQ(Find(chunks, "tRNS"), nullptr);
+      EXPECT_EQ(Chunks(Bytes(dir_ / "p.png"))[0].Data[9], 3);  // still a palette image
+      TZUZIZI again;
+      again.LoadFromFile((dir_ / "p.png").string());
+      EXPECT_FALSE(again.HasAlpha);
+      // The same colours; the alpha of every pixel was 0 (opaque) before.
+      std::vector<uint32_t> now = Seen(dir_ / "p.png");
+      EXPECT_EQ(now, seen);
+    } else {
+      EXPECT_EQ(Bytes(dir_ / "p.png"), bytes);
+    }
+  }
+}
+
+// Temporaries of a killed run end in ".tmp" and six letters or digits, so
+// the "*.png" listing never shows them; the next batch removes them.
+TEST_F(Recompress, StaleTemporariesOfImagesAreRemoved) {
+  const struct {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {"2612130000.png.tmpAb12Cd", true},
+      {"UPPER.PNG.tmpXYZ123", true},
+      {"2612130000.png", false},
+      {"2612130000.png.tmpAb12C", false},    // five characters
+      {"2612130000.png.tmpAb12Cde", false},  // seven
+      {"2612130000.png.tmpAb-2Cd", false},   // not a letter or digit
+      {"notes.txt.tmpAb12Cd", false},        // not of an image
+      {".png.tmpAb12Cd", false},             // no image name
+      {"veltdata.csv", false},
+  };
+  for (const auto& c : cases) Put(dir_ / c.name, {1, 2, 3});
+  fs::create_directory(dir_ / "folder.png.tmpAb12Cd");
+  EXPECT_EQ(RemoveStaleTemporaries(dir_.string()), 2);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder.png.tmpAb12Cd"));
+  EXPECT_EQ(RemoveStaleTemporaries((dir_ / "missing").string()), 0);
 }
 
 TEST_F(Recompress, TransformedRowsAreLeftAlone) {
@@ -173,7 +334,7 @@ TEST_F(Recompress, EverySuiteFileLooksTheSameToLibpngOrStaysAsItWas) {
   int rewritten = 0;
   for (const std::string& name : testing::SuiteNames()) {
     SCOPED_TRACE(name);
-    fs::path file = Copy(testing::SuiteImage(name));
+    fs::path file = CopyPadded(testing::SuiteImage(name));
     std::vector<uint8_t> original = Bytes(file);
     bool saved = false;
     try {
