@@ -71,6 +71,13 @@ inline constexpr TextPair RecompressTransformedRows{
 inline constexpr TextPair RecompressWouldChange{
     "再圧縮すると画像が変わるため、再圧縮しませんでした。",
     "not recompressed: the re-saved image would differ from the original."};
+// The end of a batch recompression in which some files could not be read or
+// written, or were left untouched: this line, then "<name>: <reason>" for
+// each such file; a long list ends after its first lines with the count of
+// the rest ("%s" stands for it).
+inline constexpr TextPair RecompressReport{"次のファイルは再圧縮できませんでした。",
+                                           "These files were not recompressed:"};
+inline constexpr TextPair RecompressReportMore{"ほか %s 件", "and %s more"};
 
 // Japanese only, whatever the language.
 inline constexpr std::string_view SettingsInvalid =
@@ -104,6 +111,14 @@ inline constexpr TextPair N22{"設定値を保存", "Save setup..."};
 inline constexpr TextPair Help1{"ヘルプ(&H)", "Help(&H)"};
 inline constexpr TextPair Help2{"ヘルプ(&H)", "Help(Japanese)"};
 inline constexpr TextPair About1{"バージョン情報(&A)", "About(&A)"};
+
+// The recompression window is in Japanese only, whatever the language.
+inline constexpr std::string_view PNGForm = "全pngファイルの再圧縮";
+inline constexpr std::string_view PNGFormLabel2 = "PNG ファイルを再圧縮しています。";
+inline constexpr std::string_view PNGFormLabel3 = "しばらく、お待ちください。";
+// Follows the name of the file in work.
+inline constexpr std::string_view PNGFormInWork = "を処理中";
+inline constexpr std::string_view PNGFormStop = "中止";
 
 // The Debug menu is never translated.
 inline constexpr std::string_view NDG0 = "デバッグ";

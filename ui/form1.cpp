@@ -64,8 +64,12 @@ W* Make(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TForm1::TForm1(Dialogs& dialogs, std::string programPath, QWidget* parent)
+TForm1::TForm1(Dialogs& dialogs, std::string programPath, AutoRecompressHook autoRecompress, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), programPath_(std::move(programPath)) {
+  if (autoRecompress)
+    table_.SetRecompressHook([this, hook = std::move(autoRecompress)](const std::string& fileName) {
+      return hook(fileName, cnf_, dialogs_);
+    });
   setObjectName("Form1");
   setWindowTitle("VeltView");
   setFont(UiFont());

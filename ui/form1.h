@@ -41,14 +41,21 @@ namespace velt {
 
 class ImageBox;
 
+// The automatic recompression on commit, given the image's file name, the
+// settings and the message boxes; answers whether the image counts as done.
+using AutoRecompressHook = std::function<bool(const std::string& fileName, const TCnfData& cnf, Dialogs& dialogs)>;
+
 // The window is also what the pointer tracker draws on and reads from.
 class TForm1 : public QMainWindow, private PointerHost {
   Q_OBJECT
 public:
   // Creates the controls, shows the window and runs the start-up sequence
   // (FormCreate), so that its questions appear over the window. The settings
-  // file is the program's path with the extension ".ini".
-  TForm1(Dialogs& dialogs, std::string programPath, QWidget* parent = nullptr);
+  // file is the program's path with the extension ".ini". The automatic
+  // recompression, when given, becomes the echo table's recompression hook
+  // before the start-up sequence.
+  TForm1(Dialogs& dialogs, std::string programPath, AutoRecompressHook autoRecompress = {},
+         QWidget* parent = nullptr);
   ~TForm1() override;
 
   // --- Start-up, navigation and closing ---
@@ -110,6 +117,9 @@ public:
   std::function<void()> ShowGraph;
   std::function<void()> ShowEchoData;
   std::function<void()> ShowMarkList;
+  // The batch recompression of the named files with its progress window;
+  // answers whether it ran to its end. Installed with that window.
+  std::function<bool(const std::vector<std::string>& names)> RecompressAll;
 
   // --- State, for the other windows and for tests ---
   EchoTable& Table() { return table_; }

@@ -8,6 +8,7 @@
 #include "ui/application.h"
 #include "ui/form1.h"
 #include "ui/graf_form.h"
+#include "ui/png_form.h"
 #include "ui/qt_dialogs.h"
 #include "ui/view_csv.h"
 
@@ -17,10 +18,9 @@ int main(int argc, char** argv) {
   app.SetDialogs(&dialogs);
 
   velt::RegisterPngFormat();
-  // Seam: the automatic recompression hook of the echo table is installed
-  // here, before the window is created, once the recompression window exists.
-
-  velt::TForm1 form1(dialogs, velt::ProgramPath());
+  // The automatic recompression goes to the window with its creation, and
+  // the window makes it its echo table's hook before the start-up sequence.
+  velt::TForm1 form1(dialogs, velt::ProgramPath(), velt::AutoRecompressImage);
   dialogs.SetParent(&form1);
   QObject::connect(&form1, &velt::TForm1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
@@ -34,7 +34,12 @@ int main(int argc, char** argv) {
   form1.ShowEchoData = [&form1] { velt::TViewCSV::Execute(velt::ViewKind::EchoData, form1.Table(), &form1); };
   form1.ShowMarkList = [&form1] { velt::TViewCSV::Execute(velt::ViewKind::MarkList, form1.Table(), &form1); };
 
-  // Seam: the settings dialog and the recompression window come here.
+  // Seam: the settings dialog comes here.
+
+  // The recompression window lives as long as the main window; each batch
+  // of the File menu runs in it.
+  auto* pngForm = new velt::TPNGForm(dialogs, form1.Settings(), &form1);
+  form1.RecompressAll = [pngForm](const std::vector<std::string>& names) { return pngForm->RecompressAll(names); };
 
   // The graph window lives as long as the main window, which owns it.
   auto* grafForm = new velt::TGrafForm(form1.Table(), dialogs, &form1);
