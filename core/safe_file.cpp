@@ -59,14 +59,19 @@ void SyncDirectory(const std::string& dir) {
   ::close(fd);
 }
 
-// A fresh hidden name beside target: ".<name>.tmpXXXXXX".
+// Temporary names: ".<name>.tmpXXXXXX", the name cut at kNameCut characters
+// so that the temporary name stays a valid one.
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::string_view kTempInfix = ".tmp";
+constexpr std::size_t kRandomLetters = 6;
+constexpr std::size_t kNameCut = 64;
+
+// A fresh hidden name beside target.
 std::string NameBeside(const std::string& target) {
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 random{std::random_device{}()};
   const std::size_t slash = target.rfind('/') + 1;  // 0 without a directory
-  // A long name is cut so that the temporary name stays a valid one.
-  std::string name = target.substr(0, slash) + "." + target.substr(slash, 64) + ".tmp";
-  for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  std::string name = target.substr(0, slash) + "." + target.substr(slash, kNameCut) + std::string(kTempInfix);
+  for (std::size_t i = 0; i < kRandomLetters; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
   return name;
 }
 
@@ -139,6 +144,15 @@ std::string LinkBeside(const std::string& path) {
 }
 
 }  // namespace
+
+std::string TemporaryTarget(std::string_view name) {
+  const std::size_t fixed = 1 + kTempInfix.size() + kRandomLetters;
+  if (name.size() <= fixed || name.size() > fixed + kNameCut || name[0] != '.') return {};
+  const std::string_view random = name.substr(name.size() - kRandomLetters);
+  if (random.find_first_not_of(std::string_view(kLetters, sizeof kLetters - 1)) != std::string_view::npos) return {};
+  if (name.substr(name.size() - kRandomLetters - kTempInfix.size(), kTempInfix.size()) != kTempInfix) return {};
+  return std::string(name.substr(1, name.size() - fixed));
+}
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
   struct stat st {};

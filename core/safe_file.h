@@ -38,4 +38,10 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 void WriteFileBytesKeepingBackup(const std::string& path, const std::string& backupPath,
                                  std::string_view bytes);
 
+// When name (without directory) is that of a temporary file of a save, the
+// name of the file it was written for (cut at 64 characters, as the
+// temporary names cut it); otherwise empty. A temporary outlives its save
+// only when the program was killed in the middle of it.
+std::string TemporaryTarget(std::string_view name);
+
 }  // namespace velt

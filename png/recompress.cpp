@@ -1,32 +1,25 @@
 #include "png/recompress.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "core/safe_file.h"
 #include "png/byte_stream.h"
 #include "png/zuzizi.h"
 
 namespace velt {
 
 namespace {
-
-// The temporary file of a re-save: the target's name followed by this and
-// mkstemp's six letters or digits.
-constexpr char kTemporaryInfix[] = ".tmp";
-constexpr size_t kTemporaryRandom = 6;
 
 bool SamePixels(const Dib& a, const Dib& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
@@ -90,88 +83,13 @@ MemoryStream Encode(TZUZIZI& png, const std::string& path) {
   return encoded;
 }
 
-bool EndsWithNoCase(const std::string& text, const char* tail) {
-  const size_t n = std::strlen(tail);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != tail[i]) return false;
-  return true;
-}
-
-// "<image>.png.tmp" and six letters or digits.
+// The temporary file of a save of an image ("*.png", any case).
 bool IsTemporaryOfImage(const std::string& name) {
-  const size_t infix = sizeof kTemporaryInfix - 1;
-  if (name.size() < infix + kTemporaryRandom + 1) return false;
-  const size_t random = name.size() - kTemporaryRandom;
-  if (!std::all_of(name.begin() + random, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-    return false;
-  if (name.compare(random - infix, infix, kTemporaryInfix) != 0) return false;
-  const std::string image = name.substr(0, random - infix);
-  return image.size() > 4 && EndsWithNoCase(image, ".png");
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// The file a name stands for: a symbolic link is followed, so that the
-// link stays a link and its target is what gets replaced.
-std::string RealFile(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (!realpath(path.c_str(), resolved)) throw FileError::FromErrno(path);
-    return resolved;
-  }
-  return path;
-}
-
-// Writes bytes to a new temporary file beside target, with target's
-// permission bits, flushed to disk, and renames it over target.
-void ReplaceFile(const std::string& target, const struct stat& original, const std::vector<uint8_t>& bytes) {
-  // A file its owner made read-only stays as it is, as it would when
-  // rewritten in place: the rename alone would only ask for a writable
-  // directory.
-  if (access(target.c_str(), W_OK) != 0) throw FileError::FromErrno(target);
-  std::string pattern = target + kTemporaryInfix + std::string(kTemporaryRandom, 'X');
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) throw FileError::FromErrno(target);
-  const std::string temp(name.data());
-  auto fail = [&](int err) {
-    if (fd >= 0) close(fd);
-    unlink(temp.c_str());
-    throw FileError::FromErrno(target, err);
-  };
-  if (fchmod(fd, original.st_mode & 07777) != 0) fail(errno);
-  if (fchown(fd, original.st_uid, original.st_gid) != 0) {
-    // Not permitted for another owner's file: the new file is ours, as any
-    // file this user writes.
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (fsync(fd) != 0) fail(errno);
-  int closing = close(fd);
-  fd = -1;
-  if (closing != 0) fail(errno);
-  if (rename(temp.c_str(), target.c_str()) != 0) fail(errno);
-  // Make the rename itself durable; the file is already complete either way.
-  int dir = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  const std::string target = TemporaryTarget(name);
+  if (target.size() <= 4) return false;
+  std::string tail = target.substr(target.size() - 4);
+  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return tail == ".png";
 }
 
 }  // namespace
@@ -189,9 +107,8 @@ std::string RecompressReason(RecompressOutcome outcome, int language) {
 }
 
 RecompressResult RecompressImage(const std::string& path) {
-  const std::string target = RealFile(path);
   struct stat original;
-  if (stat(target.c_str(), &original) != 0) throw FileError::FromErrno(path);
+  if (stat(path.c_str(), &original) != 0) throw FileError::FromErrno(path);
 
   RecompressResult result;
   result.OldSize = original.st_size;
@@ -199,7 +116,7 @@ RecompressResult RecompressImage(const std::string& path) {
   bool transformed = false;
   png.OnNeedKey = [&](TZUZIZIReadStream&, std::string&) { transformed = true; };
   try {
-    png.LoadFromFile(target);
+    png.LoadFromFile(path);
   } catch (const EZUZIZI& e) {
     throw EZUZIZI(path + ": " + e.what());
   }
@@ -249,7 +166,8 @@ RecompressResult RecompressImage(const std::string& path) {
     return result;
   }
 
-  ReplaceFile(target, original, encoded.Owned());
+  const std::vector<uint8_t>& bytes = encoded.Owned();
+  WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   result.NewSize = encoded.Size();
   return result;
 }

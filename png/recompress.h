@@ -1,9 +1,10 @@
 #pragma once
 // Re-saving one image file with the strongest deflate level, safely: the new
-// file is written beside the old one under a temporary name
-// ("<name>.tmpXXXXXX", which the "*.png" listing never shows), flushed to
-// disk, and only then renamed over the original. A failure at any point (a
-// full disk, a killed process) leaves the original as it was.
+// file goes through the program's safe save (core/safe_file.h), written
+// beside the old one under a hidden temporary name that the "*.png" listing
+// never shows, flushed to disk, and only then renamed over the original. A
+// failure at any point (a full disk, a killed process) leaves the original
+// as it was.
 //
 // An image whose re-encoding would lose information is left untouched and
 // the result says why; the caller decides how to tell the user. Before the
@@ -60,11 +61,10 @@ std::string RecompressReason(RecompressOutcome outcome, int language);
 // temporary file is left.
 RecompressResult RecompressImage(const std::string& path);
 
-// The temporary files are "<name>.tmp" followed by six letters or digits.
-// One that is left behind (the program was killed while writing it) is
-// never shown as an image, since its name does not end in ".png"; this
-// removes those of the images in directory ("*.png" names, any case) and
-// returns how many it removed. A temporary that another run is writing at
+// A temporary file that a killed save left behind is never shown as an
+// image (its name is hidden and does not end in ".png"), but it takes room;
+// this removes those of the images in directory ("*.png" names, any case)
+// and returns how many it removed. A temporary that another run is writing at
 // that moment is removed as well: that run's rename then fails and its
 // original stays as it was.
 int RemoveStaleTemporaries(const std::string& directory);

@@ -288,28 +288,31 @@ TEST_F(Recompress, PaletteTransparencyThatShowsNothingIsDropped) {
   }
 }
 
-// Temporaries of a killed run end in ".tmp" and six letters or digits, so
-// the "*.png" listing never shows them; the next batch removes them.
+// Temporaries of a killed save are hidden and end in ".tmp" and six letters
+// or digits, so the "*.png" listing never shows them; those of images go
+// with the next batch.
 TEST_F(Recompress, StaleTemporariesOfImagesAreRemoved) {
+  const std::string longName = std::string(70, 'x') + ".png";
   const struct {
-    const char* name;
+    std::string name;
     bool removed;
   } cases[] = {
-      {"2612130000.png.tmpAb12Cd", true},
-      {"UPPER.PNG.tmpXYZ123", true},
+      {".2612130000.png.tmpAb12Cd", true},
+      {".UPPER.PNG.tmpXYZ123", true},
       {"2612130000.png", false},
-      {"2612130000.png.tmpAb12C", false},    // five characters
-      {"2612130000.png.tmpAb12Cde", false},  // seven
-      {"2612130000.png.tmpAb-2Cd", false},   // not a letter or digit
-      {"notes.txt.tmpAb12Cd", false},        // not of an image
-      {".png.tmpAb12Cd", false},             // no image name
-      {"veltdata.csv", false},
+      {"2612130000.png.tmpAb12Cd", false},    // not hidden
+      {".2612130000.png.tmpAb12C", false},    // five characters
+      {".2612130000.png.tmpAb12Cde", false},  // seven
+      {".2612130000.png.tmpAb-2Cd", false},   // not a letter or digit
+      {".veltdata.csv.tmpAb12Cd", false},     // not of an image
+      {"." + longName.substr(0, 64) + ".tmpAb12Cd", false},  // cut: no longer known as an image's
+      {".png.tmpAb12Cd", false},
   };
   for (const auto& c : cases) Put(dir_ / c.name, {1, 2, 3});
-  fs::create_directory(dir_ / "folder.png.tmpAb12Cd");
+  fs::create_directory(dir_ / ".folder.png.tmpAb12Cd");
   EXPECT_EQ(RemoveStaleTemporaries(dir_.string()), 2);
   for (const auto& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), !c.removed) << c.name;
-  EXPECT_TRUE(fs::is_directory(dir_ / "folder.png.tmpAb12Cd"));
+  EXPECT_TRUE(fs::is_directory(dir_ / ".folder.png.tmpAb12Cd"));
   EXPECT_EQ(RemoveStaleTemporaries((dir_ / "missing").string()), 0);
 }
 

@@ -520,9 +520,10 @@ TEST_F(Batch, StoppingInTheMiddle) {
 
 // A temporary that a killed run left beside an image goes with the next batch.
 TEST_F(Batch, AStaleTemporaryGoesWithTheNextBatch) {
-  Put(names_[0] + ".tmpAb12Cd", originals_[0].substr(0, 1000));
+  const std::string temporary = "." + names_[0] + ".tmpAb12Cd";
+  Put(temporary, originals_[0].substr(0, 1000));
   EXPECT_TRUE(Window().RecompressAll(names_));
-  EXPECT_FALSE(fs::exists(Path(names_[0] + ".tmpAb12Cd")));
+  EXPECT_FALSE(fs::exists(Path(temporary)));
 }
 
 }  // namespace
