@@ -25,6 +25,7 @@
 #include "core/mark_list_file.h"
 #include "png/zuzizi.h"
 #include "ui/drawing.h"
+#include "ui/file_list.h"
 #include "ui/image_box.h"
 #include "ui/picture.h"
 #include "ui/ui_font.h"
@@ -421,10 +422,7 @@ void TForm1::OfferDataFile() {
 void TForm1::ReadDirectory() {
   QDir dir = QDir::current();
   QStringList names = dir.entryList({mask_}, QDir::Files, QDir::NoSort);
-  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
-  });
+  SortFileNames(names);
   files_.clear();
   files_.reserve(size_t(names.size()));
   for (const QString& name : names) files_.push_back(S(name));
