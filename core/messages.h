@@ -79,6 +79,16 @@ inline constexpr TextPair RecompressReport{"次のファイルは再圧縮でき
                                            "These files were not recompressed:"};
 inline constexpr TextPair RecompressReportMore{"ほか %s 件", "and %s more"};
 
+// The settings dialog kept the image directory because the typed name names
+// no directory, or one whose name does not fit the settings file (255 bytes).
+// "%s" stands for the typed name.
+inline constexpr TextPair DirectoryNotFound{
+    "ディレクトリ「%s」が見つかりません。\r画像のディレクトリは変更しませんでした。",
+    "Directory \"%s\" not found.\rThe image directory was not changed."};
+inline constexpr TextPair DirectoryNameTooLong{
+    "ディレクトリ名が長すぎます(255バイトまで)。\r画像のディレクトリは変更しませんでした。\r%s",
+    "The directory name is too long (255 bytes at most).\rThe image directory was not changed.\r%s"};
+
 // Japanese only, whatever the language.
 inline constexpr std::string_view SettingsInvalid =
     "設定ファイルの中身が違います。\rデフォルト値を設定しました。";
