@@ -4,10 +4,14 @@
 // and runs the message loop until the main window closes.
 
 #include "png/zuzizi.h"
+#include "settings/config_form.h"
 #include "settings/settings.h"
+#include "ui/about_box.h"
 #include "ui/application.h"
+#include "ui/dir_form.h"
 #include "ui/form1.h"
 #include "ui/graf_form.h"
+#include "ui/help_form.h"
 #include "ui/png_form.h"
 #include "ui/qt_dialogs.h"
 #include "ui/view_csv.h"
@@ -27,14 +31,14 @@ int main(int argc, char** argv) {
   // The other windows, hidden, in this order: the About box, the directory
   // chooser, the text viewer, the settings dialog, the recompression window,
   // the graph window and the help window.
-
-  // Seam: the About box and the directory chooser come here.
+  velt::TAboutBox aboutBox(&form1);
+  velt::TDirForm dirForm(&form1);
 
   // The text viewer is made anew at each showing, over the main window.
   form1.ShowEchoData = [&form1] { velt::TViewCSV::Execute(velt::ViewKind::EchoData, form1.Table(), &form1); };
   form1.ShowMarkList = [&form1] { velt::TViewCSV::Execute(velt::ViewKind::MarkList, form1.Table(), &form1); };
 
-  // Seam: the settings dialog comes here.
+  velt::TConfigForm configForm(dialogs, dirForm, &form1);
 
   // The recompression window lives as long as the main window; each batch
   // of the File menu runs in it.
@@ -45,7 +49,7 @@ int main(int argc, char** argv) {
   auto* grafForm = new velt::TGrafForm(form1.Table(), dialogs, &form1);
   form1.ShowGraph = [grafForm] { grafForm->ShowGraph(); };
 
-  // Seam: the help window comes here.
+  velt::THelpForm helpForm(&form1);
 
   const int result = velt::Application::exec();
   velt::UnregisterPngFormat();
