@@ -1,10 +1,14 @@
 #include "settings/settings.h"
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +64,57 @@ std::string GetText(std::span<const std::uint8_t, SettingsFileSize> bytes, std::
   return Cp932ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data() + at + 1), length));
 }
 
+// The directory part of a path, without a trailing separator: "." for a bare
+// name, "/" for a name in the root.
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BesideProgram(const std::string& programPath) { return std::string(NameBase(programPath)) + ".ini"; }
+
+// /usr is the system's read-only hierarchy of installed programs (/bin and
+// /sbin lead there on a merged system, hence the symbolic links resolved).
+bool UnderUsr(const std::string& directory) {
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(directory), error);
+  if (error) return false;
+  const std::string text = real.string();
+  return text == "/usr" || text.starts_with("/usr/");
+}
+
+bool MayCreateFilesIn(const std::string& directory) {
+  return ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+std::string HomeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+      *found->pw_dir)
+    return found->pw_dir;
+  return {};
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Creates the missing directories of path, each with mode 0700.
+void MakeDirectories(const std::string& path) {
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) throw FileError::FromErrno(part);
+    if (end == std::string::npos) return;
+  }
+}
+
 }  // namespace
 
 std::string ProgramPath() {
@@ -72,8 +127,29 @@ std::string ProgramPath() {
   }
 }
 
+std::string UserSettingsDir() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (config && config[0] == '/') {
+    base = WithoutTrailingSlashes(config);
+  } else {
+    const std::string home = HomeDirectory();
+    if (home.empty()) return {};
+    base = WithoutTrailingSlashes(home) + "/.config";
+  }
+  return base + "/veltview";
+}
+
 std::string SettingsPathOf(const std::string& programPath) {
-  return std::string(NameBase(programPath)) + ".ini";
+  const std::string beside = BesideProgram(programPath);
+  const std::string directory = DirectoryOf(programPath);
+  if (!UnderUsr(directory)) {
+    struct stat st {};
+    if (::lstat(beside.c_str(), &st) == 0 || MayCreateFilesIn(directory)) return beside;
+  }
+  const std::string user = UserSettingsDir();
+  if (user.empty()) return beside;
+  return user + "/" + beside.substr(beside.rfind('/') + 1);
 }
 
 std::uint8_t DefaultLanguageOf(const std::string& programPath) {
@@ -91,11 +167,12 @@ std::uint8_t DefaultLanguageOf(const std::string& programPath) {
 void DefaultSettings(TCnfData& cnf, const std::string& programPath) {
   cnf = TCnfData{};
   cnf.Language = DefaultLanguageOf(programPath);
-  const std::size_t slash = programPath.rfind('/');
-  cnf.DataDir = slash == std::string::npos ? std::string(".")
-                : slash == 0                 ? std::string("/")
-                                             : programPath.substr(0, slash);
   cnf.SettingsPath = SettingsPathOf(programPath);
+  cnf.DataDir = DirectoryOf(programPath);
+  if (cnf.SettingsPath != BesideProgram(programPath)) {
+    const std::string home = WithoutTrailingSlashes(HomeDirectory());
+    if (!home.empty()) cnf.DataDir = home;
+  }
 }
 
 SettingsImage MakeSettingsImage(const TCnfData& cnf) {
@@ -160,6 +237,8 @@ void LoadSettings(TCnfData& cnf, const std::string& programPath, Dialogs& dialog
 }
 
 void SaveSettings(const TCnfData& cnf) {
+  const std::string userDir = UserSettingsDir();
+  if (!userDir.empty() && DirectoryOf(cnf.SettingsPath) == userDir) MakeDirectories(userDir);
   const SettingsImage image = MakeSettingsImage(cnf);
   WriteFileBytes(cnf.SettingsPath,
                  std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));

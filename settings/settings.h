@@ -1,9 +1,10 @@
 #pragma once
 // The settings record and its file.
 //
-// The settings file lives next to the program under the program's name with
-// the extension ".ini". It is not text: it is a 1052-byte little-endian image
-// of the record.
+// The settings file is named after the program, with the extension ".ini",
+// and lies next to the program when it can (see SettingsPathOf), otherwise in
+// the user's configuration directory. It is not text: it is a 1052-byte
+// little-endian image of the record.
 //
 //  offset size field           type                 default
 //       0    4 FormatId        int32                0 (other values: file rejected)
@@ -20,7 +21,9 @@
 //      25  256 NoiseKey1       length byte + cp932  "NS"
 //     281  256 NoiseKey2       length byte + cp932  "ES"
 //     537  256 NoiseKey3       length byte + cp932  "IF"
-//     793  256 DataDir         length byte + cp932  program directory
+//     793  256 DataDir         length byte + cp932  program directory (home
+//                                                   directory when the file
+//                                                   is not beside the program)
 //    1049    3 reserved                             zero
 //
 // Texts are cut to 255 bytes of cp932 on a character boundary; the bytes
@@ -62,8 +65,23 @@ struct TCnfData {
 // Full path of the running program.
 std::string ProgramPath();
 
-// The settings path of a program: its path with the extension ".ini".
+// Where the settings file of the program at programPath lies. Beside the
+// program, as its path with the extension ".ini", when
+//   - a file of that name already lies there (a portable copy keeps its
+//     settings with it), or
+//   - the running user may create files in the program's directory,
+// unless that directory lies under /usr: an installed program never writes
+// beside itself, whoever runs it. Otherwise in the user's configuration
+// directory under the same name: UserSettingsDir() + "/" + "<name>.ini".
+// Without any home directory to go by, beside the program.
 std::string SettingsPathOf(const std::string& programPath);
+
+// The directory of the settings files that cannot lie beside their program:
+// $XDG_CONFIG_HOME/veltview when that variable holds an absolute path, else
+// $HOME/.config/veltview (the home directory from the user database when HOME
+// is not set); empty when no home directory is known. SaveSettings creates it
+// (mode 0700) when it is missing.
+std::string UserSettingsDir();
 
 // The default language of a program file: the last letter of its name
 // without extension, upper case, "E" gives 1 (English), anything else 0.
@@ -71,7 +89,9 @@ std::string SettingsPathOf(const std::string& programPath);
 std::uint8_t DefaultLanguageOf(const std::string& programPath);
 
 // Every field to its default for the program at programPath, SettingsPath
-// included.
+// (SettingsPathOf) included. DataDir is the program's directory when the
+// settings lie beside the program, else the user's home directory (an
+// installed program's directory holds no images and is no place for data).
 void DefaultSettings(TCnfData& cnf, const std::string& programPath);
 
 // Replaces the record by the settings file at cnf.SettingsPath when that file
@@ -81,7 +101,8 @@ void DefaultSettings(TCnfData& cnf, const std::string& programPath);
 // as the program's default language.
 void LoadSettings(TCnfData& cnf, const std::string& programPath, Dialogs& dialogs);
 
-// Writes the 1052-byte image to cnf.SettingsPath. Throws FileError.
+// Writes the 1052-byte image to cnf.SettingsPath, first creating the user's
+// settings directory when the path lies in it. Throws FileError.
 void SaveSettings(const TCnfData& cnf);
 
 // The byte image of the record, and the record of a byte image (SettingsPath

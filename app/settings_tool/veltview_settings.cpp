@@ -3,10 +3,12 @@
 //
 //   veltview-settings PROGRAM [--data-dir DIR] [--language 0|1] [--show]
 //
-// PROGRAM is the path of the viewer; its settings file is that path with the
-// extension ".ini". Without options the current settings are shown. With
-// options the file is loaded (or the defaults taken), the values changed and
-// the file written again.
+// PROGRAM is the path of the viewer; its settings file is the one that
+// program reads: beside it (its path with the extension ".ini") or in the
+// user's configuration directory (~/.config/veltview), by the same rules.
+// Without options the current settings are shown. With options the file is
+// loaded (or the defaults taken), the values changed and the file written
+// again.
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,11 @@
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "core/build_config.h"
 #include "core/errors.h"
@@ -57,10 +60,10 @@ protected:
   ScriptedDialogs dialogs;
 };
 
-TEST(SettingsImage, DefaultsByteForByte) {
-  TCnfData cnf;
-  DefaultSettings(cnf, "/opt/velt/VeltViewW");
-  EXPECT_EQ(cnf.SettingsPath, "/opt/velt/VeltViewW.ini");
+TEST_F(SettingsTest, DefaultsByteForByte) {
+  EXPECT_EQ(cnf.SettingsPath, dir / "VeltViewW.ini");
+  EXPECT_EQ(cnf.DataDir, dir.Path().string());
+  cnf.DataDir = "/opt/velt";
   const SettingsImage image = MakeSettingsImage(cnf);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data()), image.size()), kDefaultImage);
 }
@@ -234,34 +237,183 @@ TEST_F(SettingsTest, AFullDiskKeepsTheOldSettingsFileWhole) {
 }
 
 TEST(DefaultSettings, LanguageAndPathsFromTheProgram) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "velt.d");
   struct Case {
-    const char* program;
+    const char* program;  // in the temporary directory
     int language;
-    const char* settingsPath;
+    const char* settingsFile;
     const char* dataDir;
   };
   const Case cases[] = {
-      {"/opt/velt/VeltView", 0, "/opt/velt/VeltView.ini", "/opt/velt"},
-      {"/opt/velt/VeltViewE", 1, "/opt/velt/VeltViewE.ini", "/opt/velt"},
-      {"/opt/velt/veltviewe.exe", 1, "/opt/velt/veltviewe.ini", "/opt/velt"},
-      {"/opt/velt/VeltViewJ", 0, "/opt/velt/VeltViewJ.ini", "/opt/velt"},
-      {"/opt/velt.d/VeltViewX", 0, "/opt/velt.d/VeltViewX.ini", "/opt/velt.d"},
-      {"/VeltViewE", 1, "/VeltViewE.ini", "/"},
+      {"VeltView", 0, "VeltView.ini", ""},
+      {"VeltViewE", 1, "VeltViewE.ini", ""},
+      {"veltviewe.exe", 1, "veltviewe.ini", ""},
+      {"VeltViewJ", 0, "VeltViewJ.ini", ""},
+      {"velt.d/VeltViewX", 0, "velt.d/VeltViewX.ini", "velt.d"},
   };
   for (const Case& c : cases) {
     TCnfData cnf;
-    DefaultSettings(cnf, c.program);
+    DefaultSettings(cnf, dir / c.program);
     EXPECT_EQ(cnf.Language, DebugBuild ? 0 : c.language) << c.program;
-    EXPECT_EQ(cnf.SettingsPath, c.settingsPath);
-    EXPECT_EQ(cnf.DataDir, c.dataDir);
+    EXPECT_EQ(cnf.SettingsPath, dir / c.settingsFile);
+    EXPECT_EQ(cnf.DataDir, *c.dataDir ? dir / c.dataDir : dir.Path().string());
     EXPECT_EQ(cnf.NoiseKey1, "NS");
     EXPECT_TRUE(cnf.LoadMarks);
+  }
+  // A program in the root directory: the directory is "/", not "".
+  TCnfData cnf;
+  DefaultSettings(cnf, "/VeltViewE");
+  EXPECT_EQ(cnf.Language, DebugBuild ? 0 : 1);
+  if (cnf.SettingsPath == "/VeltViewE.ini") {
+    EXPECT_EQ(cnf.DataDir, "/");
+  }
+}
+
+// Sets (or, given nullptr, removes) an environment variable for the life of
+// the object.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    Set(value);
+  }
+  ~ScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  void Set(const char* value) { value ? ::setenv(name_.c_str(), value, 1) : ::unsetenv(name_.c_str()); }
+
+private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// Where the settings of a program lie: beside it, or in the user's
+// configuration directory. Root may write anywhere, so each rule is worked
+// out by an ordinary user.
+class SettingsPlace : public ::testing::Test {
+protected:
+  SettingsPlace() {
+    std::filesystem::create_directory(bin);
+    std::filesystem::create_directory(home);
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(home.c_str(), 0777);  // the ordinary user makes its .config here
+  }
+
+  // The settings path and the data directory of the defaults, as
+  // "<SettingsPath>|<DataDir>", worked out by an ordinary user.
+  std::string Place() const {
+    return testing::AsOrdinaryUser([&] {
+      TCnfData cnf;
+      DefaultSettings(cnf, program);
+      return cnf.SettingsPath + "|" + cnf.DataDir;
+    });
+  }
+
+  testing::TempDir dir;
+  std::string bin = dir / "bin";
+  std::string home = dir / "home";
+  std::string program = dir / "bin/VeltViewE";
+  ScopedEnv homeVariable{"HOME", home.c_str()};
+  ScopedEnv configVariable{"XDG_CONFIG_HOME", nullptr};
+};
+
+TEST_F(SettingsPlace, BesideTheProgramOrInTheUsersConfigurationDirectory) {
+  const std::string beside = bin + "/VeltViewE.ini|" + bin;
+  const std::string inHome = home + "/.config/veltview/VeltViewE.ini|" + home;
+  const std::string config = dir / "config/";  // the trailing "/" is dropped
+  struct Case {
+    const char* why;
+    bool writable;
+    bool fileBeside;
+    const char* configHome;
+    std::string place;
+  };
+  const Case cases[] = {
+      {"writable program directory", true, false, nullptr, beside},
+      {"writable program directory, XDG_CONFIG_HOME set", true, false, config.c_str(), beside},
+      {"a settings file beside a read-only program directory", false, true, config.c_str(), beside},
+      {"read-only, XDG_CONFIG_HOME unset", false, false, nullptr, inHome},
+      {"read-only, XDG_CONFIG_HOME set", false, false, config.c_str(),
+       dir / "config/veltview/VeltViewE.ini|" + home},
+      {"read-only, XDG_CONFIG_HOME empty", false, false, "", inHome},
+      {"read-only, XDG_CONFIG_HOME relative (ignored)", false, false, "config", inHome},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ::chmod(bin.c_str(), 0755);
+    std::filesystem::remove(bin + "/VeltViewE.ini");
+    if (c.fileBeside) PutFile(bin + "/VeltViewE.ini", std::string(SettingsFileSize, '\0'));
+    ::chmod(bin.c_str(), c.writable ? 0777 : 0555);
+    configVariable.Set(c.configHome);
+    EXPECT_EQ(Place(), c.place);
+  }
+}
+
+TEST_F(SettingsPlace, ASaveCreatesTheConfigurationDirectoryAndTheNextStartReadsIt) {
+  ::chmod(bin.c_str(), 0555);
+  configVariable.Set((home + "/no/such").c_str());
+  const std::string outcome = testing::AsOrdinaryUser([&] {
+    TCnfData cnf;
+    DefaultSettings(cnf, program);
+    cnf.Language = 0;
+    cnf.DispMax = 1000;
+    SaveSettings(cnf);
+    TCnfData loaded;
+    DefaultSettings(loaded, program);
+    ScriptedDialogs dialogs;
+    LoadSettings(loaded, program, dialogs);
+    return loaded.SettingsPath + " " + std::to_string(loaded.DispMax) + " " + std::to_string(loaded.Language) + " " +
+           std::to_string(dialogs.Log().size());
+  });
+  const std::string path = home + "/no/such/veltview/VeltViewE.ini";
+  // Japanese, saved, is read back although the program's name selects English.
+  EXPECT_EQ(outcome, path + " 1000 0 0");
+  // The same 1052 bytes a save beside the program writes.
+  TCnfData expected;
+  expected.DispMax = 1000;
+  expected.DataDir = home;
+  const SettingsImage image = MakeSettingsImage(expected);
+  EXPECT_EQ(FileBytes(path), std::string(reinterpret_cast<const char*>(image.data()), image.size()));
+  for (const char* made : {"/no", "/no/such", "/no/such/veltview"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((home + made).c_str(), &st), 0) << made;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+  }
+  EXPECT_FALSE(std::filesystem::exists(bin + "/VeltViewE.ini"));
+}
+
+TEST_F(SettingsPlace, AProgramUnderUsrNeverWritesBesideItself) {
+  // Not even for root, who may write there.
+  configVariable.Set((dir / "config").c_str());
+  for (const char* program : {"/usr/bin/veltview-none", "/usr/local/bin/veltview-none", "/usr/bin/../bin/veltview-none"}) {
+    TCnfData cnf;
+    DefaultSettings(cnf, program);
+    EXPECT_EQ(cnf.SettingsPath, dir / "config/veltview/veltview-none.ini") << program;
+    EXPECT_EQ(cnf.DataDir, home) << program;
+  }
+}
+
+TEST_F(SettingsPlace, AConfigurationDirectoryThatCannotBeMadeFailsTheSave) {
+  PutFile(dir / "file", "");
+  configVariable.Set((dir / "file/sub").c_str());
+  TCnfData cnf;
+  DefaultSettings(cnf, program);
+  cnf.SettingsPath = UserSettingsDir() + "/VeltViewE.ini";
+  try {
+    SaveSettings(cnf);
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), dir / "file/sub: Not a directory");
   }
 }
 
 TEST(SettingsReport, EightLines) {
   TCnfData cnf;
   DefaultSettings(cnf, "/opt/velt/VeltViewE");
+  cnf.SettingsPath = "/opt/velt/VeltViewE.ini";
+  cnf.DataDir = "/opt/velt";
   cnf.Language = 1;
   cnf.UseOther = true;
   EXPECT_EQ(SettingsReport(cnf),
