@@ -9,6 +9,9 @@ namespace velt {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName("VeltView");
+  // The installed menu entry (share/applications/veltview.desktop), by which
+  // a desktop finds the program's name and icon for its windows.
+  setDesktopFileName("veltview");
   setStyle("Fusion");
   setFont(UiFont());
   // Every window of the program carries the program's icon.
