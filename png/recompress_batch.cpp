@@ -26,12 +26,10 @@ void PngSave::Start() {
   if (!workers_.empty()) return;
   running_ = workerCount_;
   workers_.reserve(workerCount_);
-  for (unsigned i = 0; i < workerCount_; ++i) workers_.emplace_back([this](std::stop_token stop) { Work(stop); });
+  for (unsigned i = 0; i < workerCount_; ++i) workers_.emplace_back([this, stop = stop_.get_token()] { Work(stop); });
 }
 
-void PngSave::RequestStop() {
-  for (std::jthread& worker : workers_) worker.request_stop();
-}
+void PngSave::RequestStop() { stop_.request_stop(); }
 
 void PngSave::Wait() {
   for (std::jthread& worker : workers_)

@@ -57,7 +57,8 @@ public:
 
   // Starts the workers (once). An empty list ends at once.
   void Start();
-  // No further file is started; the files in hand are finished.
+  // No further file is started; the files in hand are finished. Any thread
+  // may ask, at any time.
   void RequestStop();
   // Waits until every worker has ended.
   void Wait();
@@ -79,6 +80,7 @@ private:
   std::mutex taking_;  // taking the next index and reporting its start, as one
   std::size_t next_ = 0;
   std::atomic<unsigned> running_{0};
+  std::stop_source stop_;
   std::vector<std::jthread> workers_;  // last: joined before anything else goes
 };
 
