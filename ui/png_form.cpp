@@ -7,7 +7,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <algorithm>
 
 #include "core/messages.h"
 #include "png/recompress.h"
@@ -69,35 +68,71 @@ void TPNGForm::Begin(const std::vector<std::string>& names) {
   RemoveStaleTemporaries(".");
   ended_ = false;
   stopRequested_ = false;
-  problems_.clear();
-  problemCount_ = 0;
+  started_ = 0;
+  finished_ = 0;
+  {
+    std::lock_guard<std::mutex> lock(problemsLock_);
+    problems_.clear();
+    problemCount_ = 0;
+    anyFailed_ = false;
+  }
   label1_->clear();
   progressBar1_->setRange(0, int(names.size()));
   progressBar1_->setValue(0);
   stop_->setEnabled(true);
+  // The workers keep the state of the run and hand the window's thread one
+  // queued call to show it, never more than one at a time: files that go
+  // fast (a year of them) must not pile up calls faster than the window
+  // can take them. The window outlives the workers, so a queued call never
+  // finds it gone.
   PngSave::Events events;
-  // Each report is handed to the window's thread; the window outlives the
-  // workers, so a queued call never finds it gone.
   events.Started = [this](std::size_t index) {
-    QMetaObject::invokeMethod(this, [this, index] { FileStarted(index); }, Qt::QueuedConnection);
+    started_ = index + 1;
+    QueueRefresh();
   };
   events.Finished = [this](std::size_t index, const BatchFileResult& result) {
-    QMetaObject::invokeMethod(this, [this, index, result] { FileFinished(index, result); }, Qt::QueuedConnection);
+    if (result.Problem()) {
+      std::lock_guard<std::mutex> lock(problemsLock_);
+      ++problemCount_;
+      anyFailed_ = anyFailed_ || result.Failed();
+      if (problems_.size() < ReportLimit) problems_.push_back({index, result});
+    }
+    ++finished_;
+    QueueRefresh();
   };
   events.Ended = [this] { QMetaObject::invokeMethod(this, [this] { Ended(); }, Qt::QueuedConnection); };
   const unsigned workers = workers_ ? workers_ : PngSave::WorkersFor(names.size());
   save_ = std::make_unique<PngSave>(names, workers, std::move(events), step_);
 }
 
+void TPNGForm::QueueRefresh() {
+  if (refreshQueued_.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        refreshQueued_ = false;
+        Refresh();
+      },
+      Qt::QueuedConnection);
+}
+
+void TPNGForm::Refresh() {
+  if (!save_) return;
+  const std::size_t started = started_;
+  if (started > 0) label1_->setText(Q(save_->Names()[started - 1]) + Q(caption::PNGFormInWork));
+  progressBar1_->setValue(int(finished_.load()));
+}
+
 bool TPNGForm::RecompressAll(const std::vector<std::string>& names) {
   Begin(names);
   const bool completed = exec() == QDialog::Accepted;
+  // The loop ends with the workers, unless the whole program is leaving.
+  if (!ended_) save_->RequestStop();
   save_->Wait();
   save_.reset();
   const std::string report = RecompressReportText(names, problems_, problemCount_, cnf_.Language);
   if (!report.empty()) {
-    const bool failed = std::any_of(problems_.begin(), problems_.end(), [](const Problem& p) { return p.Result.Failed(); });
-    if (failed)
+    if (anyFailed_)
       dialogs_.ShowError(report);
     else
       dialogs_.Inform(report);
@@ -134,18 +169,9 @@ void TPNGForm::reject() {
   QDialog::reject();
 }
 
-void TPNGForm::FileStarted(std::size_t index) {
-  label1_->setText(Q(save_->Names()[index]) + Q(caption::PNGFormInWork));
-}
-
-void TPNGForm::FileFinished(std::size_t index, const BatchFileResult& result) {
-  progressBar1_->setValue(progressBar1_->value() + 1);
-  if (!result.Problem()) return;
-  ++problemCount_;
-  if (problems_.size() < ReportLimit) problems_.push_back({index, result});
-}
-
 void TPNGForm::Ended() {
+  // Every report of the workers came before: the window shows the last state.
+  Refresh();
   ended_ = true;
   stop_->setEnabled(false);
   done(stopRequested_ ? QDialog::Rejected : QDialog::Accepted);

@@ -12,8 +12,10 @@
 // no further file is started, and the files already done stay done.
 
 #include <QDialog>
+#include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,8 @@ public:
   void StopBatch();
   bool Running() const { return save_ && !ended_; }
   bool StopRequested() const { return stopRequested_; }
-  // The problems of the last batch (the first ReportLimit), and their count.
+  // The problems of the last batch (the first ReportLimit), and their
+  // count; read them once the batch has ended.
   const std::vector<Problem>& Problems() const { return problems_; }
   std::size_t ProblemCount() const { return problemCount_; }
 
@@ -72,8 +75,10 @@ protected:
 
 private:
   void Begin(const std::vector<std::string>& names);
-  void FileStarted(std::size_t index);
-  void FileFinished(std::size_t index, const BatchFileResult& result);
+  // From the workers: one queued Refresh at a time.
+  void QueueRefresh();
+  // The file line and the bar from the state of the run.
+  void Refresh();
   void Ended();
 
   Dialogs& dialogs_;
@@ -82,8 +87,15 @@ private:
   PngSave::Step step_;
   bool ended_ = false;
   bool stopRequested_ = false;
+
+  // The state of a run, written by the workers.
+  std::atomic<std::size_t> started_{0};   // the latest file started, counted from 1
+  std::atomic<std::size_t> finished_{0};  // files done, failed or refused
+  std::atomic<bool> refreshQueued_{false};
+  std::mutex problemsLock_;
   std::vector<Problem> problems_;
   std::size_t problemCount_ = 0;
+  bool anyFailed_ = false;
 
   QLabel* label1_ = nullptr;
   QLabel* label2_ = nullptr;

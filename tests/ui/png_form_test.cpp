@@ -31,6 +31,7 @@
 #include <thread>
 
 #include "app/sample/sample_day.h"
+#include "core/errors.h"
 #include "core/text_file.h"
 #include "png/zuzizi.h"
 #include "settings/settings.h"
@@ -516,6 +517,27 @@ TEST_F(Batch, StoppingInTheMiddle) {
       EXPECT_EQ(Bytes(Path(names_[i])) == originals[i], i >= 2) << names_[i];
     EXPECT_TRUE(dialogs_.Log().empty());
   }
+}
+
+// A year of images: the bar counts to 52,560 and the window keeps only the
+// first problem files for its report, not one entry per file.
+TEST_F(Batch, AYearOfNamesRunsToItsEnd) {
+  std::vector<std::string> year;
+  for (int i = 0; i < 52560; ++i) year.push_back("y" + std::to_string(i) + ".png");
+  std::atomic<int> steps{0};
+  Window().SetStep([&](const std::string& name) {
+    ++steps;
+    if (name.ends_with("000.png")) throw FileError(name, "Input/output error");
+    return RecompressResult{RecompressOutcome::AlreadySmaller};
+  });
+  EXPECT_TRUE(Window().RecompressAll(year));
+  EXPECT_EQ(steps, 52560);
+  EXPECT_EQ(Bar()->maximum(), 52560);
+  EXPECT_EQ(Bar()->value(), 52560);
+  EXPECT_EQ(Window().ProblemCount(), 52u);
+  EXPECT_EQ(Window().Problems().size(), TPNGForm::ReportLimit);
+  ASSERT_EQ(dialogs_.Log().size(), 1u);
+  EXPECT_TRUE(dialogs_.Log()[0].text.ends_with("\rほか 32 件")) << dialogs_.Log()[0].text;
 }
 
 // A temporary that a killed run left beside an image goes with the next batch.
