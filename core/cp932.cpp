@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -225,6 +226,65 @@ std::string Utf8ToCp932(std::string_view text) {
     at = end;
   }
   return out;
+}
+
+namespace {
+
+// The length of the longest UTF-8 sequence of the bytes (1 for ASCII, 0 for
+// no text), or 0 when they are no UTF-8.
+std::size_t LongestUtf8Sequence(std::string_view bytes) {
+  std::size_t longest = bytes.empty() ? 0 : 1;
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    char32_t cp = 0;
+    const std::size_t len = DecodeUtf8(bytes.substr(at), cp);
+    if (len == 0) return 0;
+    longest = std::max(longest, len);
+    at += len;
+  }
+  return longest;
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+bool IsUtf8(std::string_view bytes) { return bytes.empty() || LongestUtf8Sequence(bytes) > 0; }
+
+std::string ShownText(std::string_view bytes) {
+  if (LongestUtf8Sequence(bytes) >= 3) return std::string(bytes);
+  return Cp932ToUtf8(bytes);
+}
+
+std::string ShownName(std::string_view bytes) {
+  if (IsUtf8(bytes)) return std::string(bytes);
+  return Cp932ToUtf8(bytes);
+}
+
+std::string StoredText(std::string_view stored, std::string_view text) {
+  if (ShownText(stored) == text) return std::string(stored);
+  return Utf8ToCp932(text);
+}
+
+std::vector<std::string> OtherSpellings(std::string_view name) {
+  std::vector<std::string> spellings;
+  if (IsAscii(name)) return spellings;
+  if (IsUtf8(name)) {
+    std::string cp932 = Utf8ToCp932(name);
+    if (cp932 != name) spellings.push_back(std::move(cp932));
+  }
+  // UTF-8 Japanese reads as cp932 too, as nonsense: only bytes that are no
+  // such UTF-8 are read as cp932 (as ShownText does).
+  if (LongestUtf8Sequence(name) < 3) {
+    std::string utf8 = Cp932ToUtf8(name);
+    if (utf8 != name && utf8.find(kReplacementUtf8) == std::string::npos) spellings.push_back(std::move(utf8));
+  }
+  return spellings;
 }
 
 std::string Utf8ToCp932(std::string_view text, std::size_t maxBytes) {

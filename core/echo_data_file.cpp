@@ -26,6 +26,13 @@ std::string FormatDataLine(const TEData0& r) {
   return line;
 }
 
+std::string ShownDataLine(const TEData0& r) {
+  std::string line = ShownName(r.FileName);
+  for (const std::string* field : {&r.SlotText, &r.EchoCount, &r.LongEchoCount, &r.OtherCount, &r.ObsMinutes, &r.Memo})
+    line.append(",").append(ShownText(*field));
+  return line;
+}
+
 std::string BackupPathOf(const std::string& path) { return std::string(NameBase(path)) + ".bak"; }
 
 void WriteDataFile(EchoTable& table, const std::string& path) {
@@ -42,7 +49,7 @@ void WriteDataFile(EchoTable& table, const std::string& path) {
     text += line;
     text += "\r\n";
   }
-  WriteFileBytesKeepingBackup(path, BackupPathOf(path), Utf8ToCp932(text));
+  WriteFileBytesKeepingBackup(path, BackupPathOf(path), text);
 }
 
 bool SaveDataFile(EchoTable& table, const std::string& path, Dialogs& dialogs, int language) {
@@ -69,7 +76,7 @@ std::string_view TakeField(std::string_view& rest) {
 
 void ReadDataFile(EchoTable& table, const std::string& path) {
   if (!FileExists(path)) return;
-  const std::string text = Cp932ToUtf8(ReadFileBytes(path));
+  const std::string text = ReadFileBytes(path);
   const std::vector<std::string_view> lines = SplitLines(text);
   table.Reserve(table.Size() + lines.size());
   for (std::string_view rest : lines) {

@@ -3,7 +3,9 @@
 // directory, kept between runs.
 //
 // One line per record with data, in time order, CR LF after every line, no
-// header, cp932 bytes. Seven fields joined by "," without quoting:
+// header. Seven fields joined by "," without quoting, each written byte for
+// byte as the record holds it: texts as they were read or as the window
+// stored them (cp932), names as the directory listing gives them.
 //
 //   1 FileName       image file name
 //   2 SlotText       "YYYY/MM/DD hh:m0", or empty; recomputed when read
@@ -30,6 +32,10 @@ inline constexpr const char* EchoDataFileName = "veltdata.csv";
 
 // The seven fields of a record as they stand, joined by ",", no line end.
 std::string FormatDataLine(const TEData0& record);
+
+// The same line as the window shows it: the name by ShownName, the other
+// fields by ShownText.
+std::string ShownDataLine(const TEData0& record);
 
 // The path with its extension replaced by ".bak" (a path without extension
 // gets ".bak" appended).

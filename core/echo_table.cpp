@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/cp932.h"
 #include "core/echo_data_file.h"
 
 namespace velt {
@@ -30,7 +31,13 @@ void EchoTable::ClearTable() {
 }
 
 std::size_t EchoTable::IndexOf(std::string_view name) const {
-  return index_.Find(name, NameAt());
+  std::size_t i = index_.Find(name, NameAt());
+  if (i != npos) return i;
+  for (const std::string& spelling : OtherSpellings(name)) {
+    i = index_.Find(spelling, NameAt());
+    if (i != npos) return i;
+  }
+  return npos;
 }
 
 const TEData0* EchoTable::Find(std::string_view name) const {
@@ -57,7 +64,12 @@ std::size_t EchoTable::Append(TEData0 record) {
 
 void EchoTable::AddFiles(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    if (IndexOf(name) == npos) Append(FreshRecord(name));
+    const std::size_t i = IndexOf(name);
+    if (i == npos) {
+      Append(FreshRecord(name));
+    } else if (records_[i].FileName != name && records_[i].ListedName.empty()) {
+      records_[i].ListedName = name;
+    }
   }
 }
 
@@ -85,7 +97,7 @@ void EchoTable::CommitRecord(std::string_view name, std::string_view echo,
     r.Edited = true;
     if (r.PngPending && hook_) {
       // The hook may throw: the values stay stored, the mark is not taken.
-      const std::string fileName = r.FileName;
+      const std::string fileName = r.ImageName();
       if (hook_(fileName)) records_[i].PngPending = false;
     }
   }
@@ -142,14 +154,14 @@ void EchoTable::SortByTime() {
 void EchoTable::ListDataLines(std::vector<std::string>& lines) const {
   lines.clear();
   for (const TEData0& r : records_) {
-    if (r.HasData()) lines.push_back(FormatDataLine(r));
+    if (r.HasData()) lines.push_back(ShownDataLine(r));
   }
 }
 
 void EchoTable::ListMarked(std::vector<std::string>& names) const {
   names.clear();
   for (const TEData0& r : records_) {
-    if (r.Marked) names.push_back(r.FileName);
+    if (r.Marked) names.push_back(ShownName(r.FileName));
   }
 }
 
@@ -157,7 +169,7 @@ std::string EchoTable::NextUnfilled(std::string_view name) const {
   const std::size_t start = IndexOf(name);
   if (start == npos) return {};
   for (std::size_t i = start; i < records_.size(); ++i) {
-    if (!records_[i].HasData()) return records_[i].FileName;
+    if (!records_[i].HasData()) return records_[i].ImageName();
   }
   return {};
 }
@@ -166,7 +178,7 @@ std::string EchoTable::PrevUnfilled(std::string_view name) const {
   std::size_t start = IndexOf(name);
   if (start == npos) start = records_.size();
   for (std::size_t i = start; i-- > 0;) {
-    if (!records_[i].HasData()) return records_[i].FileName;
+    if (!records_[i].HasData()) return records_[i].ImageName();
   }
   return {};
 }
@@ -175,7 +187,7 @@ std::string EchoTable::NextMarked(std::string_view name) const {
   const std::size_t start = IndexOf(name);
   if (start == npos) return {};
   for (std::size_t i = start + 1; i < records_.size(); ++i) {
-    if (records_[i].Marked) return records_[i].FileName;
+    if (records_[i].Marked) return records_[i].ImageName();
   }
   return {};
 }
@@ -184,7 +196,7 @@ std::string EchoTable::PrevMarked(std::string_view name) const {
   std::size_t start = IndexOf(name);
   if (start == npos) start = records_.size();
   for (std::size_t i = start; i-- > 0;) {
-    if (records_[i].Marked) return records_[i].FileName;
+    if (records_[i].Marked) return records_[i].ImageName();
   }
   return {};
 }

@@ -5,6 +5,13 @@
 // Order is insertion order until SortByTime reorders it; new records are
 // always appended. Names are compared byte for byte and are unique in the
 // table; lookups by name go through an index kept beside the sequence.
+//
+// Every text is held as bytes, exactly as it came: names as the directory
+// listing or the data file gives them, values as the data file gives them
+// or as the window stored them (cp932.h: ShownText, StoredText). A name
+// that is not found as it stands is looked up in its other encoding too, so
+// that an image listed in UTF-8 finds the line that a Windows machine wrote
+// in cp932, and the other way round.
 
 #include <cstddef>
 #include <functional>
@@ -21,6 +28,9 @@ namespace velt {
 // the main window stored them.
 struct TEData0 {
   std::string FileName;       // image file name without directory; the key
+  // The name as the directory lists it, when the listing spells it in the
+  // other encoding than FileName (which the data file gave); empty otherwise.
+  std::string ListedName;
   TObsTime ObsTime = NoStampTime;
   std::string SlotText;       // "YYYY/MM/DD hh:m0" or empty
   std::string EchoCount;      // decimal or empty
@@ -35,6 +45,8 @@ struct TEData0 {
 
   // Only records with data are saved and listed; the others are unfilled.
   bool HasData() const { return Edited || FromFile; }
+  // The name of the image file.
+  const std::string& ImageName() const { return ListedName.empty() ? FileName : ListedName; }
 };
 
 // What the main window shows for an image.
@@ -66,7 +78,8 @@ public:
   const ClockRef& Clock() const { return clock_; }
 
   // Appends a fresh record for each name that has no record yet, in list
-  // order. Existing records keep their values and places.
+  // order. Existing records keep their values and places (and learn the
+  // listing's spelling of their name, ListedName).
   void AddFiles(const std::vector<std::string>& names);
 
   // The values of a record. A name that is not in the table gives what a
@@ -75,8 +88,8 @@ public:
 
   // Stores entered values. When any of the five texts differs from the stored
   // one, all five are stored, the record becomes Edited and, when its image
-  // is still pending and a hook is installed, the hook is called (a true
-  // answer clears PngPending). Then Marked takes the mark flag. An error of
+  // is still pending and a hook is installed, the hook is called with the
+  // image name (a true answer clears PngPending). Then Marked takes the mark flag. An error of
   // the hook ends the call after the values are stored, before the mark.
   // A name that is not in the table gets a fresh record first, so that a
   // tally is never dropped.
@@ -99,13 +112,16 @@ public:
   // A normal series of distinct slots ends fully sorted, in linear time.
   void SortByTime();
 
-  // FormatDataLine of every record with data, in table order.
+  // The data line of every record with data, in table order, as the window
+  // shows it (ShownDataLine).
   void ListDataLines(std::vector<std::string>& lines) const;
-  // The names of the marked records, in table order.
+  // The names of the marked records, in table order, as the window shows
+  // them.
   void ListMarked(std::vector<std::string>& names) const;
 
   // Searches from the record of the given name; an unknown name counts as a
-  // place just past the last record. Results are names, or empty.
+  // place just past the last record. Results are image names (ImageName),
+  // or empty.
   std::string NextUnfilled(std::string_view name) const;  // the start itself counts
   std::string PrevUnfilled(std::string_view name) const;
   std::string NextMarked(std::string_view name) const;    // the start itself does not count

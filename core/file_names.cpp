@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "core/cp932.h"
+
 namespace velt {
 namespace {
 
@@ -112,9 +114,26 @@ std::string DefaultMinutes(std::string_view name) {
 
 bool MatchesPngMask(std::string_view name) {
   if (name.size() < 4) return false;
-  std::string_view ext = name.substr(name.size() - 4);
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  return ext[0] == '.' && lower(ext[1]) == 'p' && lower(ext[2]) == 'n' && lower(ext[3]) == 'g';
+  // No byte after the "." can be the second byte of a character.
+  return FoldedName(name.substr(name.size() - 4)) == ".png";
+}
+
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  const bool cp932 = !IsUtf8(name);
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    const auto b = static_cast<unsigned char>(folded[i]);
+    if (b >= 'A' && b <= 'Z') {
+      folded[i] = static_cast<char>(b - 'A' + 'a');
+    } else if (cp932 && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))) {
+      ++i;  // a lead byte: its trail byte stays as it is
+    }
+  }
+  return folded;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && FoldedName(a) == FoldedName(b);
 }
 
 }  // namespace velt

@@ -71,4 +71,14 @@ std::string DefaultMinutes(std::string_view name);
 // of the extension does not matter (VeltFFT on Windows may write ".PNG").
 bool MatchesPngMask(std::string_view name);
 
+// The letter case rule of file names in the list and the masks: the name
+// with its ASCII letters in lower case, every other byte as it is. In a name
+// that is no UTF-8 (cp932 from a Windows machine) the second byte of a
+// double-byte character may look like a letter and is none: "\x83\x41" (ア)
+// and "\x83\x61" (ャ) stay apart.
+std::string FoldedName(std::string_view name);
+
+// Whether two names are the same without regard to letter case.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace velt

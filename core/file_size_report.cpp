@@ -5,7 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include "core/cp932.h"
 #include "core/errors.h"
 #include "core/file_names.h"
 #include "core/messages.h"
@@ -31,7 +30,7 @@ void WriteFileSizeReport(Dialogs& dialogs, int language, const std::string& dire
       size = entry.file_size(sizeError);
       if (sizeError) size = 0;
     }
-    lines.push_back(Utf8ToCp932(name) + "," + std::to_string(size));
+    lines.push_back(name + "," + std::to_string(size));
   }
   if (ec) throw FileError(directory, ec.message());
   if (lines.empty()) return;

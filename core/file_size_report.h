@@ -1,7 +1,8 @@
 #pragma once
 // The file-size report, "filesize.csv": name and size in bytes of every
 // "*.png" entry of the image directory, "name,size" CR LF, in byte order of
-// the lines, cp932 bytes, no header. Replaced without backup.
+// the lines, no header, the names byte for byte as the directory listing gives
+// them. Replaced without backup.
 
 #include <string>
 

@@ -1,6 +1,5 @@
 #include "core/mark_list_file.h"
 
-#include "core/cp932.h"
 #include "core/echo_data_file.h"
 #include "core/text_file.h"
 
@@ -12,12 +11,12 @@ void SaveMarkList(const EchoTable& table, const std::string& path) {
   for (const TEData0& r : table.Records()) {
     if (r.Marked) text.append(r.FileName).append("\r\n");
   }
-  WriteFileBytesKeepingBackup(path, BackupPathOf(path), Utf8ToCp932(text));
+  WriteFileBytesKeepingBackup(path, BackupPathOf(path), text);
 }
 
 void LoadMarkList(EchoTable& table, const std::string& path) {
   if (!FileExists(path)) return;
-  const std::string text = Cp932ToUtf8(ReadFileBytes(path));
+  const std::string text = ReadFileBytes(path);
   for (std::string_view line : SplitLines(text)) table.SetMarked(line);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The mark list file, "marklist.txt": the bookmarked image names of one
-// directory, one name per line, CR LF after every line, cp932 bytes, in table
-// order. The previous file is kept as "marklist.bak".
+// directory, one name per line, CR LF after every line, in table order. The
+// names are written byte for byte as the records hold them (echo_table.h).
+// The previous file is kept as "marklist.bak".
 
 #include <string>
 

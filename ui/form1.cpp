@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,16 +14,23 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include "core/build_config.h"
+#include "core/cp932.h"
+#include "core/directory_listing.h"
 #include "core/echo_data_file.h"
 #include "core/errors.h"
+#include "core/file_names.h"
 #include "core/mark_list_file.h"
 #include "png/zuzizi.h"
 #include "ui/drawing.h"
-#include "ui/file_list.h"
 #include "ui/image_box.h"
 #include "ui/picture.h"
 #include "ui/ui_font.h"
@@ -44,6 +49,32 @@ constexpr int Bevel = 2;
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 std::string S(const QString& s) { return s.toStdString(); }
+
+bool IsFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool SameDirectory(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+std::string CurrentDirectory() {
+  std::string path(4096, '\0');
+  while (!::getcwd(path.data(), path.size())) {
+    if (errno != ERANGE) return ".";
+    path.resize(path.size() * 2);
+  }
+  path.resize(std::strlen(path.c_str()));
+  return path;
+}
 
 QFrame* MakePanel(QWidget* parent, const char* name, bool bevelled) {
   auto* panel = new QFrame(parent);
@@ -383,7 +414,7 @@ void TForm1::ApplySettings() {
   // the window out of line with the settings (labels, Time conversion): the
   // other steps run first, then its error is reported.
   std::exception_ptr directoryError;
-  if (!cnf_.DataDir.empty() && QFileInfo(Q(cnf_.DataDir)).isDir()) {
+  if (!cnf_.DataDir.empty() && IsDirectory(cnf_.DataDir)) {
     try {
       ApplyFilePath(cnf_.DataDir);
     } catch (...) {
@@ -420,15 +451,13 @@ void TForm1::OfferDataFile() {
 // The file list
 
 void TForm1::ReadDirectory() {
-  QDir dir = QDir::current();
-  QStringList names = dir.entryList({mask_}, QDir::Files, QDir::NoSort);
-  SortFileNames(names);
-  files_.clear();
-  files_.reserve(size_t(names.size()));
-  for (const QString& name : names) files_.push_back(S(name));
+  files_ = ListFileNames(".", mask_);
+  QStringList shown;
+  shown.reserve(qsizetype(files_.size()));
+  for (const std::string& name : files_) shown.push_back(Q(ShownName(name)));
   const QSignalBlocker block(fileListBox1_);
   fileListBox1_->clear();
-  fileListBox1_->addItems(names);
+  fileListBox1_->addItems(shown);
   fileListBox1_->setCurrentRow(-1);
 }
 
@@ -440,66 +469,57 @@ void TForm1::SelectRow(int row) {
 
 void TForm1::ApplyFilePath(const std::string& text) {
   if (text.empty()) return;
-  const QString qtext = Q(text);
   const int row = SelectedIndex();
-  if (row >= 0) {
-    const QString selectedPath = QDir::current().absoluteFilePath(Q(files_[size_t(row)]));
-    if (qtext.compare(selectedPath, Qt::CaseInsensitive) == 0) return;
-  }
+  if (row >= 0 && SameIgnoringCase(text, CurrentDirectory() + "/" + files_[size_t(row)])) return;
 
   // Split into directory and file name; a text that names a directory is all
-  // directory.
-  const QFileInfo info(qtext);
-  QString dirPart, namePart;
-  if (info.isDir()) {
-    dirPart = qtext;
+  // directory. Names are bytes: a cp932 trail byte is never a "/".
+  std::string dirPart, namePart;
+  const std::size_t slash = text.rfind('/');
+  if (IsDirectory(text)) {
+    dirPart = text;
   } else {
-    namePart = info.fileName();
-    if (qtext.contains(QLatin1Char('/'))) dirPart = info.path();
+    namePart = text.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (slash != std::string::npos) dirPart = slash == 0 ? "/" : text.substr(0, slash);
   }
-  if (!dirPart.isEmpty()) {
-    const QString target = QFileInfo(dirPart).absoluteFilePath();
-    if (QDir::cleanPath(target) != QDir::cleanPath(QDir::currentPath())) {
-      if (!QDir::setCurrent(target)) throw FileError::FromErrno(S(target));
-      ReadDirectory();
-      FileListBox1Change();  // no selection: the shown image stays
-    }
+  if (!dirPart.empty() && !SameDirectory(dirPart, ".")) {
+    if (::chdir(dirPart.c_str()) != 0) throw FileError::FromErrno(ShownName(dirPart));
+    ReadDirectory();
+    FileListBox1Change();  // no selection: the shown image stays
   }
 
   // A wildcard makes a new mask, unless a file has that very name (as it may
   // here, and the list then holds it).
-  if ((namePart.contains(QLatin1Char('*')) || namePart.contains(QLatin1Char('?'))) &&
-      !QFileInfo(QDir::current().filePath(namePart)).isFile()) {
+  if (namePart.find_first_of("*?") != std::string::npos && !IsFile(namePart)) {
     mask_ = namePart;
     ReadDirectory();
     return;
   }
-  if (namePart.isEmpty()) return;
+  if (namePart.empty()) return;
   const int current = SelectedIndex();
-  if (current >= 0 && namePart.compare(Q(files_[size_t(current)]), Qt::CaseInsensitive) == 0) return;
+  if (current >= 0 && SameIgnoringCase(namePart, files_[size_t(current)])) return;
   int found = -1;
   for (size_t i = 0; i < files_.size(); ++i)
-    if (namePart.compare(Q(files_[i]), Qt::CaseInsensitive) == 0) {
+    if (SameIgnoringCase(namePart, files_[i])) {
       found = int(i);
       break;
     }
   SelectRow(found);
   FileListBox1Change();
-  if (!QFileInfo(QDir::current().filePath(namePart)).isFile())
-    throw VeltError(Substitute(msg::InvalidFileName, text));
+  if (!IsFile(namePart)) throw VeltError(Substitute(msg::InvalidFileName, ShownName(text)));
 }
 
 void TForm1::FileListBox1Change() {
   const int row = SelectedIndex();
   if (row < 0) return;
   const std::string& name = files_[size_t(row)];
-  if (DebugBuild) dgLabel_->setText(QDir::current().absoluteFilePath(Q(name)));
+  if (DebugBuild) dgLabel_->setText(Q(ShownName(CurrentDirectory() + "/" + name)));
   {
     TZUZIZI png;
     png.LoadFromFile(name);
     // A file that ends before its image data decodes quietly to nothing;
     // showing that as a blank image would invite a tally of an empty slot.
-    if (png.Empty()) throw VeltError(Substitute(Pick(msg::NoImageData, cnf_.Language), name));
+    if (png.Empty()) throw VeltError(Substitute(Pick(msg::NoImageData, cnf_.Language), ShownName(name)));
     ConvertInto(png.EffectiveImage(), imageM_->Image());
     imageM_->Changed();
     pointer_.PictureReplaced();
@@ -588,32 +608,43 @@ void TForm1::FillFields() {
     return;
   }
   const std::string& name = files_[size_t(row)];
-  echoF_->setText(Q(name));
-  echoF_->setCursorPosition(0);  // a long name shows its start
+  ShowRecordName(name);
   const TRecordFields rec = table_.GetRecord(name);
   // A stored Time that is not a number (a hand-edited data file) is shown as
   // it stands and reported after every field shows this record: fields left
   // with the previous image's values would be committed into this one.
-  std::string time = rec.ObsMinutes;
+  std::string time = ShownText(rec.ObsMinutes);
   std::exception_ptr timeError;
   try {
-    time = TimeToShow(rec.ObsMinutes, Mode());
+    time = TimeToShow(time, Mode());
   } catch (const VeltError&) {
     timeError = std::current_exception();
   }
-  echoT_->setText(Q(rec.SlotText));
+  echoT_->setText(Q(ShownText(rec.SlotText)));
   echoT_->setCursorPosition(0);
-  echoEcho_->setText(Q(rec.EchoCount));
-  echoLong_->setText(Q(rec.LongEchoCount));
+  echoEcho_->setText(Q(ShownText(rec.EchoCount)));
+  echoLong_->setText(Q(ShownText(rec.LongEchoCount)));
   echoTime_->setText(Q(time));
-  echoMemo_->setText(Q(rec.Memo));
-  echoOthe_->setText(Q(rec.OtherCount));
+  echoMemo_->setText(Q(ShownText(rec.Memo)));
+  echoOthe_->setText(Q(ShownText(rec.OtherCount)));
   mark_->setChecked(rec.Marked);
   if (timeError) std::rethrow_exception(timeError);
 }
 
+void TForm1::ShowRecordName(const std::string& name) {
+  recordName_ = name;
+  echoF_->setText(Q(ShownName(name)));
+  echoF_->setCursorPosition(0);  // a long name shows its start
+}
+
+std::string TForm1::RecordName() const {
+  // Whatever else set or cleared the field names the record by its text.
+  const QString text = echoF_->text();
+  return text == Q(ShownName(recordName_)) ? recordName_ : S(text);
+}
+
 void TForm1::CommitFields() {
-  const std::string name = S(echoF_->text());
+  const std::string name = RecordName();
   if (name.empty() || !table_.Find(name)) return;
   const EntryTexts typed{S(echoEcho_->text()), S(echoLong_->text()), S(echoOthe_->text()), S(echoTime_->text()),
                          S(echoMemo_->text())};
@@ -622,8 +653,11 @@ void TForm1::CommitFields() {
     dialogs_.Message(PickText(msg::InputError, cnf_.Language));
     return;
   }
+  // The counts are digits by now; the memo keeps the bytes it was read with
+  // unless the observer changed it.
   const EntryTexts& s = check.stored;
-  table_.CommitRecord(name, s.echo, s.longEcho, s.time, s.memo, s.other, mark_->isChecked());
+  const std::string memo = StoredText(table_.GetRecord(name).Memo, s.memo);
+  table_.CommitRecord(name, s.echo, s.longEcho, s.time, memo, s.other, mark_->isChecked());
 }
 
 void TForm1::ApplyFieldLayout() {

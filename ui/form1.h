@@ -87,6 +87,9 @@ public:
 
   // --- Entry ---
   void FillFields();
+  // The name of the record named in echoF: its bytes, which the field shows
+  // as text (ShownName).
+  std::string RecordName() const;
   // Checks the fields and stores them into the record named in echoF. An
   // input error is reported and nothing is stored; a text that is not an
   // integer raises the conversion error.
@@ -130,7 +133,8 @@ public:
   int TimeMarkX() const override { return timeMarkX_; }
   bool CloseFlag() const { return closeFlag_; }
   const QImage& ViewOverlay() const { return overlay_; }
-  // The names of the file list, in list order.
+  // The names of the file list, in list order, as the directory gives their
+  // bytes.
   const std::vector<std::string>& FileNames() const { return files_; }
   int SelectedIndex() const;
 
@@ -148,6 +152,7 @@ private:
   void CreateMenus();
   void LayoutControls();
   void ReadDirectory();
+  void ShowRecordName(const std::string& name);
   void SelectRow(int row);
   void ApplyFieldLayout();
   void ApplyOtherFieldState();
@@ -196,7 +201,10 @@ private:
   FieldLayout layout_;
   QImage overlay_;
   std::vector<std::string> files_;
-  QString mask_ = QStringLiteral("*.png");
+  std::string mask_ = "*.png";
+  // The name of the record that echoF shows, as bytes (echoF shows it as
+  // text).
+  std::string recordName_;
   int timeMarkX_ = DefaultTimeMarkX;
 
   // Window state.

@@ -212,14 +212,14 @@ bool TForm1::KeyDownS(QObject* sender, int keyCode, const KeyModifiers& modifier
     case KeyAction::NextField: MoveToNextField(sender); break;
     case KeyAction::PrevUnfilled:
       CommitFields();
-      JumpTo(table_.PrevUnfilled(S(echoF_->text())));
+      JumpTo(table_.PrevUnfilled(RecordName()));
       break;
     case KeyAction::NextUnfilled:
       CommitFields();
-      JumpTo(table_.NextUnfilled(S(echoF_->text())));
+      JumpTo(table_.NextUnfilled(RecordName()));
       break;
-    case KeyAction::PrevMarked: JumpTo(table_.PrevMarked(S(echoF_->text()))); break;
-    case KeyAction::NextMarked: JumpTo(table_.NextMarked(S(echoF_->text()))); break;
+    case KeyAction::PrevMarked: JumpTo(table_.PrevMarked(RecordName())); break;
+    case KeyAction::NextMarked: JumpTo(table_.NextMarked(RecordName())); break;
     case KeyAction::NudgeLeft:
     case KeyAction::NudgeRight: {
       const QPoint before = NudgePointer(down.action == KeyAction::NudgeLeft ? -1 : 1);
@@ -259,7 +259,7 @@ bool TForm1::KeyPressS(QObject* sender, char32_t typed) {
     case CharAction::RebuildStrips: RebuildStrips(); break;
     case CharAction::FillFields: FillFields(); break;
     case CharAction::ResetRecord:
-      table_.ResetRecord(S(echoF_->text()));
+      table_.ResetRecord(RecordName());
       FillFields();
       break;
     case CharAction::Zero:
@@ -312,7 +312,7 @@ void TForm1::MoveToNextField(QObject* sender) {
 // Bookmarks and searches
 
 void TForm1::JumpTo(const std::string& name) {
-  if (name.empty() || name == S(echoF_->text())) return;
+  if (name.empty() || name == RecordName()) return;
   ApplyFilePath(name);
 }
 

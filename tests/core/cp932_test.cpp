@@ -52,8 +52,9 @@ TEST(Cp932, InvalidInputNeverFails) {
   EXPECT_EQ(Utf8ToCp932("a\xff" "b\xe3\x81"), "a&#xFFFD;b&#xFFFD;&#xFFFD;");
 }
 
-// Whether a text is well-formed UTF-8 (what every text in memory must be).
-bool IsUtf8(std::string_view s) {
+// Whether a text is well-formed UTF-8 (what every text the window shows must
+// be), written out independently of the program's own check.
+bool WellFormedUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
     const std::size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
@@ -73,7 +74,8 @@ TEST(Cp932, RandomBytesGiveWellFormedTextAndKeepLineEnds) {
     std::string bytes(random() % 40, '\0');
     for (char& c : bytes) c = static_cast<char>(random() % 5 == 0 ? "\r\n,&#"[random() % 5] : random());
     const std::string text = Cp932ToUtf8(bytes);
-    ASSERT_TRUE(IsUtf8(text)) << ::testing::PrintToString(bytes);
+    ASSERT_TRUE(WellFormedUtf8(text)) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(IsUtf8(bytes), WellFormedUtf8(bytes)) << ::testing::PrintToString(bytes);
     // Line ends and commas are never swallowed into a character.
     for (char structural : {'\n', ','}) {
       EXPECT_EQ(std::count(text.begin(), text.end(), structural),
@@ -91,6 +93,47 @@ TEST(Cp932, CutNeverSplitsACharacter) {
   EXPECT_EQ(Utf8ToCp932("aé", 7), "a&#xE9;");
   const std::string long300(300, 'x');
   EXPECT_EQ(Utf8ToCp932(long300, 255).size(), 255u);
+}
+
+// How the window shows bytes held by the records, and what it stores back.
+TEST(Cp932, ShownTextAndNames) {
+  struct Case {
+    const char* why;
+    std::string bytes;
+    std::string text;  // ShownText
+    std::string name;  // ShownName
+  } cases[] = {
+      {"ASCII", "NS,IF", "NS,IF", "NS,IF"},
+      {"cp932", "\x8a\xcf\x91\xaa", "観測", "観測"},
+      {"NEC special character", "\x87\x90", "≒", "≒"},
+      {"bytes of no character", "\x80\xff", "\uFFFD\uFFFD", "\uFFFD\uFFFD"},
+      {"UTF-8 Japanese", "ノイズ", "ノイズ", "ノイズ"},
+      // Two halfwidth katakana in cp932 are also the UTF-8 of "μ": a memo
+      // is cp932 by the file's format, a Linux name UTF-8 when it can be.
+      {"halfwidth katakana or mu", "\xce\xbc", "ﾎｼ", "μ"},
+      {"UTF-8 accent", "café", "cafﾃｩ", "café"},
+      {"a reference in a text, literal in a name", "&#x301C;", "〜", "&#x301C;"},
+      {"empty", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShownText(c.bytes), c.text) << c.why;
+    EXPECT_EQ(ShownName(c.bytes), c.name) << c.why;
+    // Unchanged, the bytes stay; changed, the text becomes cp932 once.
+    EXPECT_EQ(StoredText(c.bytes, c.text), c.bytes) << c.why;
+    EXPECT_EQ(StoredText(c.bytes, c.text + "!"), Utf8ToCp932(c.text + "!")) << c.why;
+  }
+}
+
+TEST(Cp932, OtherSpellingsOfAName) {
+  EXPECT_TRUE(OtherSpellings("2601021234.png").empty());
+  EXPECT_EQ(OtherSpellings("観測.png"), std::vector<std::string>{"\x8a\xcf\x91\xaa.png"});
+  EXPECT_EQ(OtherSpellings("\x8a\xcf\x91\xaa.png"), std::vector<std::string>{"観測.png"});
+  EXPECT_EQ(OtherSpellings("流〜.png"), std::vector<std::string>{"\x97\xac&#x301C;.png"});
+  EXPECT_EQ(OtherSpellings("\x97\xac&#x301C;.png"), std::vector<std::string>{"流〜.png"});
+  // Both readings of bytes that are either.
+  EXPECT_EQ(OtherSpellings("\xce\xbc"), (std::vector<std::string>{"\x83\xca", "ﾎｼ"}));
+  // A name of no encoding has no other spelling.
+  EXPECT_TRUE(OtherSpellings("\x80.png").empty());
 }
 
 }  // namespace

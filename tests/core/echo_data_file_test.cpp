@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/cp932.h"
 #include "core/errors.h"
 #include "core/full_disk.h"
 #include "core/mark_list_file.h"
@@ -51,10 +52,10 @@ TEST(FormatDataLine, SevenFieldsAsTheyStand) {
   EXPECT_EQ(FormatDataLine(TEData0{}), ",,,,,,");
 }
 
-TEST_F(EchoDataFileTest, WritesRecordsWithDataInTimeOrderAsCp932) {
+TEST_F(EchoDataFileTest, WritesRecordsWithDataInTimeOrder) {
   table.AddFiles({"2601021240.png", "2601021230.png", "2601021250.png"});
   table.CommitRecord("2601021240.png", "2", "", "10", "", "", false);
-  table.CommitRecord("2601021230.png", "3", "1", "6", "ノイズ,IF", "", true);
+  table.CommitRecord("2601021230.png", "3", "1", "6", StoredText("", "ノイズ,IF"), "", true);
 
   WriteDataFile(table, path);
 
@@ -110,7 +111,8 @@ TEST_F(EchoDataFileTest, MemoWithCommasAndJapaneseReadsBackWhole) {
   PutFile(path, "2601021230.png,2026/01/02 12:30,3,1,0,6," + kNoiseCp932 + ",IF,ES\r\n");
   ReadDataFile(table, path);
   const TRecordFields f = table.GetRecord("2601021230.png");
-  EXPECT_EQ(f.Memo, "ノイズ,IF,ES");
+  EXPECT_EQ(f.Memo, kNoiseCp932 + ",IF,ES");
+  EXPECT_EQ(ShownText(f.Memo), "ノイズ,IF,ES");
   EXPECT_EQ(f.ObsMinutes, "6");
   EXPECT_EQ(f.OtherCount, "0");
 }
@@ -140,22 +142,25 @@ TEST_F(EchoDataFileTest, BadBytesNeverBreakTheLines) {
   PutFile(path, "a.png,,1,,,,\x80\xff\x81\r\nb.png,,2,,,,\x95\x5c\r\n");
   ReadDataFile(table, path);
   ASSERT_EQ(table.Size(), 2u);
-  EXPECT_EQ(table.GetRecord("a.png").Memo, "\uFFFD\uFFFD\uFFFD");
-  EXPECT_EQ(table.GetRecord("b.png").Memo, "表");  // trail byte 0x5C is no backslash
+  EXPECT_EQ(ShownText(table.GetRecord("a.png").Memo), "\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(ShownText(table.GetRecord("b.png").Memo), "表");  // trail byte 0x5C is no backslash
+  WriteDataFile(table, path);
+  EXPECT_EQ(FileBytes(path), "a.png,,1,0,0,,\x80\xff\x81\r\nb.png,,2,0,0,,\x95\x5c\r\n");
 }
 
-TEST_F(EchoDataFileTest, CharactersOutsideCp932SurviveAsReferences) {
+TEST_F(EchoDataFileTest, TypedCharactersOutsideCp932SurviveAsReferences) {
   table.AddFiles({"café.png"});
-  table.CommitRecord("café.png", "1", "", "", "雨😀 &#x41;", "", false);
+  table.CommitRecord("café.png", "1", "", "", StoredText("", "雨😀 &#x41;"), "", false);
   WriteDataFile(table, path);
-  EXPECT_EQ(FileBytes(path), "caf&#xE9;.png,,1,0,0,,\x89\x4a&#x1F600; &#x41;\r\n");
+  // The name stays as the listing gave it; the typed memo became cp932.
+  EXPECT_EQ(FileBytes(path), "café.png,,1,0,0,,\x89\x4a&#x1F600; &#x41;\r\n");
 
   EchoTable again;
   again.InitTable(ClockRefOf(2026, 12));
   ReadDataFile(again, path);
   again.AddFiles({"café.png"});
   ASSERT_EQ(again.Size(), 1u);
-  EXPECT_EQ(again.GetRecord("café.png").Memo, "雨😀 &#x41;");
+  EXPECT_EQ(ShownText(again.GetRecord("café.png").Memo), "雨😀 &#x41;");
 }
 
 TEST_F(EchoDataFileTest, LineBreaksInsideAMemoNeverBreakTheLine) {
@@ -180,7 +185,7 @@ TEST_F(EchoDataFileTest, NameWithAWaveDashStillMatchesItsImage) {
   // written as the fullwidth tilde it would read back as another name, and
   // the tally would no longer belong to its image.
   table.AddFiles({"流星〜2601021234.png"});
-  table.CommitRecord("流星〜2601021234.png", "4", "", "6", "〜NS", "", false);
+  table.CommitRecord("流星〜2601021234.png", "4", "", "6", StoredText("", "〜NS"), "", false);
   WriteDataFile(table, path);
 
   EchoTable again;
@@ -189,7 +194,7 @@ TEST_F(EchoDataFileTest, NameWithAWaveDashStillMatchesItsImage) {
   again.AddFiles({"流星〜2601021234.png"});
   ASSERT_EQ(again.Size(), 1u);
   EXPECT_EQ(again.GetRecord("流星〜2601021234.png").EchoCount, "4");
-  EXPECT_EQ(again.GetRecord("流星〜2601021234.png").Memo, "〜NS");
+  EXPECT_EQ(ShownText(again.GetRecord("流星〜2601021234.png").Memo), "〜NS");
 }
 
 TEST_F(EchoDataFileTest, BackupKeepsTheContentsBeforeTheLastSave) {

@@ -35,7 +35,7 @@ TEST(FileSizeReport, NamesAndSizesInByteOrder) {
             "a.png,1200\r\n"
             "b.png,300\r\n"
             "sub.png,0\r\n"
-            "\x95\x5c.png,0\r\n");
+            "表.png,0\r\n");
   ASSERT_EQ(dialogs.Log().size(), 1u);
   EXPECT_EQ(dialogs.Log()[0].kind, "inform");
   EXPECT_EQ(dialogs.Log()[0].text, "File size Data saved to filesize.csv.");

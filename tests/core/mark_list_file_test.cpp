@@ -36,11 +36,11 @@ TEST_F(MarkListTest, WritesMarkedNamesInTableOrderAndKeepsTheOldFile) {
   table.CommitRecord("2601010020.png", "", "", "", "", "", true);
   table.CommitRecord("表.png", "", "", "", "", "", true);
   SaveMarkList(table, path);
-  EXPECT_EQ(FileBytes(path), "\x95\x5c.png\r\n2601010020.png\r\n");
+  EXPECT_EQ(FileBytes(path), "表.png\r\n2601010020.png\r\n");
   EXPECT_EQ(FileBytes(dir / "marklist.bak"), "old\r\n");
   // The same marks again still rotate the backup.
   SaveMarkList(table, path);
-  EXPECT_EQ(FileBytes(dir / "marklist.bak"), "\x95\x5c.png\r\n2601010020.png\r\n");
+  EXPECT_EQ(FileBytes(dir / "marklist.bak"), "表.png\r\n2601010020.png\r\n");
 }
 
 TEST_F(MarkListTest, AFullDiskLeavesTheFileAndItsBackupAsTheyWere) {
@@ -68,16 +68,17 @@ TEST_F(MarkListTest, ReadsExactWholeLinesOnly) {
   PutFile(path,
           "2601010000.png \r\n"   // trailing blank
           "2601010000.PNG\r\n"    // other letter case
-          "\x95\x5c.png\r\n"      // cp932 name
+          "\x95\x5c.png\r\n"      // the name in cp932, listed in UTF-8
           "gone.png\r\n"          // image no longer there
-          "\x95\x5c.png\n");      // listed twice, LF only
+          "表.png\n");            // listed twice, LF only
   LoadMarkList(table, path);
   EXPECT_EQ(Marked(), (std::vector<std::string>{"表.png", "2601010020.png"}));
   EXPECT_EQ(table.Size(), 3u);
   EXPECT_FALSE(table.IsModified());
-  // Written again: each name once, the vanished image no more.
+  // Written again: each name once, as the listing gives it; the vanished
+  // image no more.
   SaveMarkList(table, path);
-  EXPECT_EQ(FileBytes(path), "\x95\x5c.png\r\n2601010020.png\r\n");
+  EXPECT_EQ(FileBytes(path), "表.png\r\n2601010020.png\r\n");
 }
 
 TEST_F(MarkListTest, MissingFileDoesNothing) {

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "core/errors.h"
@@ -633,6 +634,75 @@ TEST_F(Form1Test, EmptyDirectoryShowsNothingAndCommitsNothing) {
   form.NextImage();
   EXPECT_EQ(form.Table().Size(), 0u);
   EXPECT_TRUE(dialogs_.Log().empty());
+}
+
+// An image copied from a Windows machine keeps its cp932 name bytes, no
+// UTF-8: the list shows the name readably, and its tally and bookmark come
+// back after a save and a restart, under the very bytes of its name.
+TEST_F(Form1Test, ANameOfNoUtf8KeepsItsTallyAndBookmarkThroughARestart) {
+  const std::string name = "\x8a\xcf\x91\xaa" "2612010015.png";  // 観測2612010015.png in cp932
+  const std::string directory = dir_.path().toStdString();
+  std::filesystem::copy_file(directory + "/" + Names[1], directory + "/" + name);
+  // The temporary directory removes only what Qt can name.
+  struct RemoveAtEnd {
+    std::string path;
+    ~RemoveAtEnd() { std::filesystem::remove(path); }
+  } removeAtEnd{directory + "/" + name};
+  {
+    TForm1& form = Start();
+    ASSERT_EQ(form.FileNames().size(), 4u);
+    EXPECT_EQ(form.FileNames()[3], name);
+    EXPECT_EQ(Child<QListWidget>("FileListBox1")->item(3)->text(), "観測2612010015.png");
+    for (int i = 0; i < 3; ++i) form.NextImage();
+    EXPECT_EQ(Text("echoF"), "観測2612010015.png");
+    EXPECT_EQ(Text("echoT"), "2026/12/01 00:10");
+    EXPECT_EQ(ShownBackground(), Background(1));
+    Type("EchoEcho", "2");
+    Type("EchoMemo", "ノイズ");
+    Child<QCheckBox>("Mark")->setChecked(true);
+    form.NextImage();  // the last image: commit and stay
+    dialogs_.Script(Answer::Yes);
+    EXPECT_TRUE(form.close());
+    form_.reset();
+  }
+  EXPECT_EQ(ReadFileBytes(StdPath("veltdata.csv")),
+            name + ",2026/12/01 00:10,2,0,0,5,\x83\x6d\x83\x43\x83\x59\r\n");
+  EXPECT_EQ(ReadFileBytes(StdPath("marklist.txt")), name + "\r\n");
+
+  dialogs_.Clear();
+  dialogs_.Script(Answer::Yes);  // read the data file
+  TForm1& form = Start();
+  EXPECT_EQ(form.Table().Size(), 4u);  // the record of the data file first, then the other images
+  EXPECT_EQ(form.Table().PrevMarked(Names[2]), name);
+  form.JumpTo(form.Table().PrevMarked(Names[2]));
+  EXPECT_EQ(form.SelectedIndex(), 3);
+  EXPECT_EQ(Text("EchoEcho"), "2");
+  EXPECT_EQ(Text("EchoMemo"), "ノイズ");
+  EXPECT_TRUE(Child<QCheckBox>("Mark")->isChecked());
+  EXPECT_EQ(form.Table().NextUnfilled(name), Names[0]);
+  EXPECT_EQ(LoggedKinds(), std::vector<std::string>{"yesno"});
+}
+
+// Memos read from the data file go back with their bytes while the observer
+// leaves them alone, whatever the bytes are; a memo the observer changes is
+// stored in cp932.
+TEST_F(Form1Test, MemosKeepTheirBytesUntilTheObserverChangesThem) {
+  const std::string keep = "\x87\x90\xed\x40\x80&#x301C;";  // NEC ≒, IBM 纊, a stray byte, 〜
+  WriteFileBytes(StdPath("veltdata.csv"), "2612010000.png,2026/12/01 00:00,1,0,0,10," + keep + "\r\n" +
+                                              "2612010010.png,2026/12/01 00:10,1,0,0,10," + keep + "\r\n");
+  dialogs_.Script(Answer::Yes);
+  TForm1& form = Start();
+  EXPECT_EQ(Text("EchoMemo"), "≒纊\uFFFD〜");
+  Type("EchoEcho", "3");  // another value changes: the record is stored
+  form.NextImage();
+  EXPECT_EQ(Text("EchoMemo"), "≒纊\uFFFD〜");
+  Type("EchoMemo", Text("EchoMemo") + "IF");
+  form.NextImage();
+  form.SaveAndExit();
+  EXPECT_EQ(ReadFileBytes(StdPath("veltdata.csv")),
+            "2612010000.png,2026/12/01 00:00,3,0,0,10," + keep + "\r\n" +
+                "2612010010.png,2026/12/01 00:10,1,0,0,10,\x81\xe0\xfa\x5c&#xFFFD;&#x301C;IF\r\n");
+  form_.reset();
 }
 
 }  // namespace
