@@ -111,4 +111,41 @@ void BM_ReadDataBytesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDataBytesOnly)->Arg(5256)->Arg(52560)->Unit(benchmark::kMillisecond);
 
+// Sorting the table by time, as every save and the graph do. The time per
+// record of a year should be at most 1.5 times that of a month.
+void SortTableByTime(benchmark::State& state, const velt::EchoTable& prepared) {
+  velt::EchoTable table;
+  for (auto _ : state) {
+    state.PauseTiming();
+    table = prepared;  // the previous copy is freed here, outside the timing
+    state.ResumeTiming();
+    table.SortByTime();
+    benchmark::DoNotOptimize(table.Records().data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(prepared.Size()));
+}
+
+// As after start-up with a partial tally: the data file's records first, in
+// time order, with every other hour's images missing from it; the listing
+// appends those images after them.
+void BM_SortByTimePartial(benchmark::State& state) {
+  const std::vector<std::string> names = velt_bench::SeriesNames(state.range(0));
+  velt::EchoTable table;
+  table.InitTable(velt::ClockRefOf(2026, 12));
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if ((i / 6) % 2 == 0) table.StoreFromFile(names[i], "3", "1", "0", "10", "NS");
+  table.AddFiles(names);
+  SortTableByTime(state, table);
+}
+BENCHMARK(BM_SortByTimePartial)->Arg(4320)->Arg(52560)->Unit(benchmark::kMillisecond);
+
+// A complete series of five-minute images in order: never a ten-minute run.
+void BM_SortByTimeFiveMinute(benchmark::State& state) {
+  velt::EchoTable table;
+  table.InitTable(velt::ClockRefOf(2026, 12));
+  table.AddFiles(velt_bench::SeriesNames(state.range(0), 5));
+  SortTableByTime(state, table);
+}
+BENCHMARK(BM_SortByTimeFiveMinute)->Arg(4320)->Arg(52560)->Unit(benchmark::kMillisecond);
+
 }  // namespace

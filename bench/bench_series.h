@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the benchmarks: the names of a run of ten-minute images.
+// Shared by the benchmarks: the names of a run of images.
 
 #include <cstdint>
 #include <cstdio>
@@ -8,9 +8,9 @@
 
 namespace velt_bench {
 
-// Names of consecutive ten-minute images from 1 January 2025 00:00,
-// YYMMDDhhmm.png as VeltFFT writes them.
-inline std::vector<std::string> SeriesNames(std::int64_t count) {
+// Names of consecutive images every `step` minutes (ten unless told) from
+// 1 January 2025 00:00, YYMMDDhhmm.png as VeltFFT writes them.
+inline std::vector<std::string> SeriesNames(std::int64_t count, int step = 10) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(count));
@@ -20,7 +20,7 @@ inline std::vector<std::string> SeriesNames(std::int64_t count) {
     std::snprintf(name, sizeof name, "%02d%02d%02d%02d%02d.png", year, month, day, minute / 60,
                   minute % 60);
     names.emplace_back(name);
-    minute += 10;
+    minute += step;
     if (minute == 1440) {
       minute = 0;
       if (++day > kDays[month - 1]) {

@@ -4,6 +4,7 @@
 
 #include "core/cp932.h"
 #include "core/echo_data_file.h"
+#include "core/sort_by_time.h"
 
 namespace velt {
 
@@ -22,11 +23,13 @@ void EchoTable::InitTable(const ClockRef& clock) {
 
 void EchoTable::Reserve(std::size_t records) {
   records_.reserve(records);
+  times_.reserve(records);
   index_.Reserve(records, NameAt());
 }
 
 void EchoTable::ClearTable() {
   records_.clear();
+  times_.clear();
   index_.Clear();
 }
 
@@ -57,6 +60,7 @@ TEData0 EchoTable::FreshRecord(std::string_view name) const {
 
 std::size_t EchoTable::Append(TEData0 record) {
   const std::size_t i = records_.size();
+  times_.push_back(record.ObsTime);
   records_.push_back(std::move(record));
   index_.Insert(records_[i].FileName, i, NameAt());
   return i;
@@ -133,22 +137,44 @@ bool EchoTable::HasMarks() const {
 }
 
 void EchoTable::SortByTime() {
-  const std::size_t n = records_.size();
-  std::size_t cursor = 0;
-  while (cursor + 1 < n) {
-    // Every exchange with the cursor brings a strictly earlier time to it.
-    for (std::size_t j = cursor + 1; j < n; ++j) {
-      if (records_[cursor].ObsTime > records_[j].ObsTime) {
-        std::swap(records_[cursor], records_[j]);
-        index_.Exchange(records_[cursor].FileName, cursor, records_[j].FileName, j);
-      }
-    }
-    // A run of consecutive ten-minute slots is taken as in place.
-    while (cursor + 1 < n && records_[cursor + 1].ObsTime == records_[cursor].ObsTime + 10) {
-      ++cursor;
-    }
-    ++cursor;
+  std::vector<std::uint32_t> order = SortByTimeOrder(times_);
+  std::vector<std::uint32_t> placeOf(order.size());
+  bool moves = false;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    placeOf[order[i]] = static_cast<std::uint32_t>(i);
+    moves = moves || order[i] != i;
   }
+  if (!moves) return;
+  // Move the records along the cycles of the order, in place. The record to
+  // move next is a random one of the table: the loads are started a few
+  // steps ahead along the cycle, so that they overlap.
+  constexpr std::uint32_t placed = static_cast<std::uint32_t>(-1);
+  constexpr int lookAhead = 8;
+  const auto prefetch = [this](std::size_t i) {
+    const char* bytes = reinterpret_cast<const char*>(&records_[i]);
+    for (std::size_t line = 0; line < sizeof(TEData0); line += 64) __builtin_prefetch(bytes + line);
+  };
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start || order[start] == placed) continue;
+    std::size_t ahead = order[start];
+    for (int k = 0; k < lookAhead && ahead != start; ++k, ahead = order[ahead]) prefetch(ahead);
+    TEData0 first = std::move(records_[start]);
+    std::size_t at = start;
+    for (std::size_t from = order[at]; from != start; from = order[at]) {
+      if (ahead != start) {
+        prefetch(ahead);
+        ahead = order[ahead];
+      }
+      records_[at] = std::move(records_[from]);
+      times_[at] = times_[from];
+      order[at] = placed;
+      at = from;
+    }
+    records_[at] = std::move(first);
+    times_[at] = records_[at].ObsTime;
+    order[at] = placed;
+  }
+  index_.Renumber(placeOf);
 }
 
 void EchoTable::ListDataLines(std::vector<std::string>& lines) const {

@@ -109,7 +109,9 @@ public:
 
   // Exchange sort by ObsTime with a skip over runs of consecutive slots: a
   // record exactly ten minutes after the one before it is taken as in place.
-  // A normal series of distinct slots ends fully sorted, in linear time.
+  // A normal series of distinct slots ends fully sorted. The order is found
+  // without rescanning the table (core/sort_by_time.h): a year of records
+  // costs a logarithm per record.
   void SortByTime();
 
   // The data line of every record with data, in table order, as the window
@@ -158,6 +160,7 @@ private:
 
   ClockRef clock_;
   std::vector<TEData0> records_;
+  std::vector<TObsTime> times_;  // the records' ObsTime, in table order, for the sort
   NameIndex index_;
   RecompressHook hook_;
 };

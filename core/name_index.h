@@ -48,14 +48,10 @@ public:
     ++size_;
   }
 
-  // Two records have exchanged their places a and b; the names are those now
-  // at a and at b.
-  void Exchange(std::string_view nameNowAtA, std::size_t a, std::string_view nameNowAtB,
-                std::size_t b) {
-    Slot& wasA = SlotOf(Hash(nameNowAtB), a);
-    Slot& wasB = SlotOf(Hash(nameNowAtA), b);
-    wasA.Position = static_cast<std::uint32_t>(b);
-    wasB.Position = static_cast<std::uint32_t>(a);
+  // Every record has moved: the one at position p is now at newPlace[p].
+  void Renumber(const std::vector<std::uint32_t>& newPlace) {
+    for (Slot& slot : slots_)
+      if (slot.Position != kEmpty) slot.Position = newPlace[slot.Position];
   }
 
 private:
@@ -69,12 +65,6 @@ private:
   // The high half of the hash; the low bits pick the first slot to look at.
   static std::uint32_t Tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
   std::size_t Mask() const { return slots_.size() - 1; }
-
-  Slot& SlotOf(std::uint64_t hash, std::size_t position) {
-    for (std::size_t s = hash & Mask();; s = (s + 1) & Mask()) {
-      if (slots_[s].Position == position && slots_[s].Tag == Tag(hash)) return slots_[s];
-    }
-  }
 
   void Place(std::uint64_t hash, std::size_t position) {
     std::size_t s = hash & Mask();
