@@ -16,6 +16,7 @@
 #include "png/byte_stream.h"
 #include "png/dib.h"
 #include "png/png_writer.h"
+#include "png/zuzizi.h"
 
 #if VELT_HAVE_LIBPNG
 #include <png.h>
@@ -124,6 +125,20 @@ inline Dib TestBitmap(int width, int height, PixelFormat format, uint32_t seed =
     }
   }
   return dib;
+}
+
+// The picture of a file as the program sees it: the colour and alpha of
+// every pixel, then the transparent colour.
+inline std::vector<uint32_t> SeenPixels(const std::string& path) {
+  TZUZIZI png;
+  png.LoadFromFile(path);
+  std::vector<uint32_t> seen;
+  const Dib& image = png.ImageBitmap;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x)
+      seen.push_back(image.ColorAt(x, y) | uint32_t(png.HasAlpha ? png.MaskBitmap.ScanLine(y)[x] : 0) << 24);
+  seen.push_back(uint32_t(png.TransparentColor));
+  return seen;
 }
 
 inline Dib TestMask(int width, int height, uint32_t seed = 7) {

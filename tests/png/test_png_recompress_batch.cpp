@@ -45,17 +45,6 @@ bool SameChunks(const std::vector<testing::Chunk>& a, const std::vector<testing:
   return true;
 }
 
-// Colours of every pixel, as the program decodes the file.
-std::vector<uint32_t> Pixels(const fs::path& path) {
-  TZUZIZI png;
-  png.LoadFromFile(path.string());
-  std::vector<uint32_t> out;
-  const Dib& image = png.ImageBitmap;
-  for (int y = 0; y < image.Height(); ++y)
-    for (int x = 0; x < image.Width(); ++x) out.push_back(image.ColorAt(x, y));
-  return out;
-}
-
 // What the events of a run reported, collected from the worker threads.
 struct Journal {
   std::mutex lock;
@@ -208,7 +197,7 @@ TEST_F(RecompressBatch, AFailingFileDoesNotStopTheOthers) {
       EXPECT_EQ(result.Error.rfind(paths[index], 0), 0u) << result.Error;  // names the file
     } else {
       EXPECT_FALSE(result.Problem());
-      EXPECT_EQ(Pixels(paths[index]), Pixels(Original(fs::path(paths[index]).filename())));
+      EXPECT_EQ(testing::SeenPixels(paths[index]), testing::SeenPixels(Original(fs::path(paths[index]).filename())));
     }
   }
   EXPECT_EQ(Bytes(paths[2]), (std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}));
@@ -267,7 +256,7 @@ TEST_F(RecompressBatch, AKilledRunLeavesEveryImageWholeAndNoExtraImage) {
       ASSERT_NO_THROW(chunks = testing::Chunks(now));
       ASSERT_FALSE(chunks.empty());
       EXPECT_EQ(chunks.back().Type, "IEND");
-      EXPECT_EQ(Pixels(dir_ / sub / name), Pixels(Original(name)));
+      EXPECT_EQ(testing::SeenPixels(dir_ / sub / name), testing::SeenPixels(Original(name)));
     }
     leftTemporaries += RemoveStaleTemporaries((dir_ / sub).string());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / sub), fs::directory_iterator()), long(names_.size()));

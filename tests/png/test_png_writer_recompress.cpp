@@ -18,6 +18,7 @@
 #include "app/sample/sample_day.h"
 #include "png/recompress.h"
 #include "png/zuzizi.h"
+#include "png_builder.h"
 #include "png_writer_support.h"
 #include "suite_files.h"
 
@@ -42,28 +43,11 @@ void Put(const fs::path& path, const std::vector<uint8_t>& bytes) {
 // The file with a private ancillary chunk of `size` bytes before its IEND:
 // the picture is the same, but any re-save comes out smaller than it.
 std::vector<uint8_t> Padded(std::vector<uint8_t> bytes, size_t size = 4096) {
-  std::vector<uint8_t> chunk;
-  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(uint8_t(size >> shift));
-  for (char c : std::string("prVt")) chunk.push_back(uint8_t(c));
-  chunk.resize(chunk.size() + size, 0x5A);
-  uint32_t crc = uint32_t(crc32(0, chunk.data() + 4, uInt(size + 4)));
-  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(uint8_t(crc >> shift));
+  testing_png::PngBuilder chunk;
+  chunk.Chunk("prVt", std::vector<uint8_t>(size, 0x5A));
   size_t at = bytes.size() >= 12 && std::memcmp(&bytes[bytes.size() - 8], "IEND", 4) == 0 ? bytes.size() - 12 : bytes.size();
-  bytes.insert(bytes.begin() + long(at), chunk.begin(), chunk.end());
+  bytes.insert(bytes.begin() + long(at), chunk.bytes.begin(), chunk.bytes.end());
   return bytes;
-}
-
-// The picture as the program sees it: colours and alpha of every pixel.
-std::vector<uint32_t> Seen(const fs::path& path) {
-  TZUZIZI png;
-  png.LoadFromFile(path.string());
-  std::vector<uint32_t> seen;
-  const Dib& image = png.ImageBitmap;
-  for (int y = 0; y < image.Height(); ++y)
-    for (int x = 0; x < image.Width(); ++x)
-      seen.push_back(image.ColorAt(x, y) | uint32_t(png.HasAlpha ? png.MaskBitmap.ScanLine(y)[x] : 0) << 24);
-  seen.push_back(uint32_t(png.TransparentColor));
-  return seen;
 }
 
 class Recompress : public ::testing::Test {
@@ -113,7 +97,7 @@ protected:
 TEST_F(Recompress, RewritesAtLevelNineKeepingPictureAndPermissions) {
   fs::path file = Spectrogram();
   ::chmod(file.c_str(), 0640);
-  std::vector<uint32_t> before = Seen(file);
+  std::vector<uint32_t> before = testing::SeenPixels(file);
   int64_t oldSize = int64_t(fs::file_size(file));
   RecompressResult r = RecompressImage(file.string());
   ASSERT_TRUE(r.Saved());
@@ -121,7 +105,7 @@ TEST_F(Recompress, RewritesAtLevelNineKeepingPictureAndPermissions) {
   EXPECT_EQ(r.NewSize, int64_t(fs::file_size(file)));
   EXPECT_LT(r.NewSize, r.OldSize);
   EXPECT_EQ(r.FilterMode, 1);
-  EXPECT_EQ(Seen(file), before);
+  EXPECT_EQ(testing::SeenPixels(file), before);
   struct stat st;
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -158,11 +142,11 @@ TEST_F(Recompress, FilesThatWouldLoseInformationAreLeftAlone) {
     SCOPED_TRACE(c.file);
     fs::path file = CopyPadded(testing::SuiteDir() / "png" / c.file);
     std::vector<uint8_t> original = Bytes(file);
-    std::vector<uint32_t> seen = Seen(file);
+    std::vector<uint32_t> seen = testing::SeenPixels(file);
     RecompressResult r = RecompressImage(file.string());
     EXPECT_EQ(r.Outcome, c.outcome);
     if (r.Saved()) {
-      EXPECT_EQ(Seen(file), seen);
+      EXPECT_EQ(testing::SeenPixels(file), seen);
     } else {
       EXPECT_EQ(Bytes(file), original);
       EXPECT_EQ(r.NewSize, 0);
@@ -193,14 +177,14 @@ TEST_F(Recompress, NeverLargerThanTheFileItReplaces) {
     SCOPED_TRACE(c.file);
     fs::path file = Copy(testing::SuiteDir() / "png" / c.file);
     const std::vector<uint8_t> original = Bytes(file);
-    const std::vector<uint32_t> seen = Seen(file);
+    const std::vector<uint32_t> seen = testing::SeenPixels(file);
     RecompressResult r = RecompressImage(file.string());
     EXPECT_EQ(r.Outcome, c.outcome);
     EXPECT_TRUE(r.Done());
     EXPECT_EQ(r.FilterMode, c.filterMode);
     EXPECT_EQ(r.OldSize, int64_t(original.size()));
     EXPECT_LE(fs::file_size(file), original.size());
-    EXPECT_EQ(Seen(file), seen);
+    EXPECT_EQ(testing::SeenPixels(file), seen);
     if (r.Saved()) {
       EXPECT_EQ(r.NewSize, int64_t(fs::file_size(file)));
       std::vector<uint8_t> rows = testing::InflatedImageData(Chunks(Bytes(file)));
@@ -228,20 +212,13 @@ TEST_F(Recompress, ASecondRunOfTheSameSizeRewritesAgain) {
 // The file with a chunk inserted after the first chunk of type `after`.
 std::vector<uint8_t> WithChunk(const std::vector<uint8_t>& bytes, const std::string& after, const std::string& type,
                                const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> out(bytes.begin(), bytes.begin() + 8);
-  auto put = [&](const std::string& t, const std::vector<uint8_t>& d) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(d.size() >> shift));
-    const size_t start = out.size();
-    out.insert(out.end(), t.begin(), t.end());
-    out.insert(out.end(), d.begin(), d.end());
-    const uint32_t crc = uint32_t(crc32(0, &out[start], uInt(d.size() + 4)));
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(crc >> shift));
-  };
+  testing_png::PngBuilder out;
+  out.bytes.assign(bytes.begin(), bytes.begin() + 8);  // the signature
   for (const testing::Chunk& c : Chunks(bytes)) {
-    put(c.Type, c.Data);
-    if (c.Type == after) put(type, data);
+    out.Chunk(c.Type, c.Data);
+    if (c.Type == after) out.Chunk(type, data);
   }
-  return out;
+  return out.bytes;
 }
 
 // A palette transparency table that leaves every pixel of the picture
@@ -270,7 +247,7 @@ TEST_F(Recompress, PaletteTransparencyThatShowsNothingIsDropped) {
     alpha[3] = uint8_t(c.usedAlpha);
     const std::vector<uint8_t> bytes = Padded(WithChunk(testing::Encode(dib), "PLTE", "tRNS", alpha));
     Put(dir_ / "p.png", bytes);
-    const std::vector<uint32_t> seen = Seen(dir_ / "p.png");
+    const std::vector<uint32_t> seen = testing::SeenPixels(dir_ / "p.png");
     EXPECT_EQ(RecompressImage((dir_ / "p.png").string()).Outcome, c.outcome);
     if (c.outcome == RecompressOutcome::Recompressed) {
       auto chunks = Chunks(Bytes(dir_ / "p.png"));
@@ -280,7 +257,7 @@ TEST_F(Recompress, PaletteTransparencyThatShowsNothingIsDropped) {
       again.LoadFromFile((dir_ / "p.png").string());
       EXPECT_FALSE(again.HasAlpha);
       // The same colours; the alpha of every pixel was 0 (opaque) before.
-      std::vector<uint32_t> now = Seen(dir_ / "p.png");
+      std::vector<uint32_t> now = testing::SeenPixels(dir_ / "p.png");
       EXPECT_EQ(now, seen);
     } else {
       EXPECT_EQ(Bytes(dir_ / "p.png"), bytes);
@@ -480,10 +457,10 @@ TEST_F(Recompress, AReadOnlyFileIsRefusedAsInPlaceWritingWouldBe) {
 TEST_F(Recompress, ASymbolicLinkStaysALink) {
   fs::path file = Spectrogram("real.png");
   fs::create_symlink("real.png", dir_ / "link.png");
-  std::vector<uint32_t> seen = Seen(file);
+  std::vector<uint32_t> seen = testing::SeenPixels(file);
   ASSERT_TRUE(RecompressImage((dir_ / "link.png").string()).Saved());
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.png"));
-  EXPECT_EQ(Seen(dir_ / "link.png"), seen);
+  EXPECT_EQ(testing::SeenPixels(dir_ / "link.png"), seen);
   EXPECT_EQ(Listing(), (std::vector<std::string>{"link.png", "real.png"}));
 }
 

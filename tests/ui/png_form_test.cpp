@@ -16,7 +16,6 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +34,7 @@
 #include "core/text_file.h"
 #include "png/zuzizi.h"
 #include "settings/settings.h"
+#include "tests/png/png_builder.h"
 #include "ui/form1.h"
 
 namespace velt {
@@ -72,26 +72,13 @@ std::vector<uint32_t> Pixels(const std::string& path) {
 
 // A 16-bit grey image: re-saving it would cut its samples to 8 bits.
 std::string SixteenBitPng() {
-  auto chunk = [](const std::string& type, const std::string& data) {
-    std::string out;
-    for (int shift = 24; shift >= 0; shift -= 8) out += char(data.size() >> shift);
-    std::string body = type + data;
-    out += body;
-    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
-    for (int shift = 24; shift >= 0; shift -= 8) out += char(crc >> shift);
-    return out;
-  };
-  std::string raw;
+  testing_png::Bytes raw;
   for (int y = 0; y < 4; ++y) {
-    raw += '\0';
-    for (int x = 0; x < 4; ++x) raw += {char(x * 60), char(y * 50 + 1)};
+    raw.push_back(0);
+    for (int x = 0; x < 4; ++x) raw.insert(raw.end(), {uint8_t(x * 60), uint8_t(y * 50 + 1)});
   }
-  uLongf size = compressBound(uLong(raw.size()));
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 1);
-  packed.resize(size);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", std::string("\0\0\0\4\0\0\0\4\x10\0\0\0\0", 13)) +
-         chunk("IDAT", packed) + chunk("IEND", "");
+  const testing_png::Bytes png = testing_png::PngBuilder().Start(4, 4, 16, 0).Idat(raw).Iend().bytes;
+  return std::string(png.begin(), png.end());
 }
 
 class Recompression : public ::testing::Test {
