@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "core/cp932.h"
+#include "core/errors.h"
 #include "core/messages.h"
 #include "png/recompress.h"
 #include "ui/ui_font.h"
@@ -24,12 +26,17 @@ W* Make(QWidget* parent, const char* name) {
   return w;
 }
 
-// What the report says of one file: the error names the file itself (the
-// codec's and the file layer's messages start with it).
+// A message about a file as the window shows it: the codec's and the file
+// layer's messages start with the name's bytes, which become the name as
+// the window shows it; a message without the name gets it in front.
+std::string AboutFile(const std::string& name, const std::string& message) {
+  if (message.compare(0, name.size(), name) == 0) return ShownName(name) + message.substr(name.size());
+  return ShownName(name) + ": " + message;
+}
+
+// What the report says of one file.
 std::string ProblemLine(const std::string& name, const BatchFileResult& result, int language) {
-  if (!result.Failed()) return name + ": " + RecompressReason(result.Outcome, language);
-  if (result.Error.compare(0, name.size(), name) == 0) return result.Error;
-  return name + ": " + result.Error;
+  return AboutFile(name, result.Failed() ? result.Error : RecompressReason(result.Outcome, language));
 }
 
 }  // namespace
@@ -119,7 +126,7 @@ void TPNGForm::QueueRefresh() {
 void TPNGForm::Refresh() {
   if (!save_) return;
   const std::size_t started = started_;
-  if (started > 0) label1_->setText(Q(save_->Names()[started - 1]) + Q(caption::PNGFormInWork));
+  if (started > 0) label1_->setText(Q(ShownName(save_->Names()[started - 1])) + Q(caption::PNGFormInWork));
   progressBar1_->setValue(int(finished_.load()));
 }
 
@@ -192,8 +199,13 @@ bool AutoRecompressImage(const std::string& fileName, const TCnfData& cnf, Dialo
   if (!cnf.AutoRecompress) return false;
   struct stat st;
   if (stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const RecompressResult result = RecompressImage(fileName);
-  if (!result.Done()) dialogs.Inform(fileName + ": " + RecompressReason(result.Outcome, cnf.Language));
+  RecompressResult result;
+  try {
+    result = RecompressImage(fileName);
+  } catch (const VeltError& e) {
+    throw VeltError(AboutFile(fileName, e.what()));
+  }
+  if (!result.Done()) dialogs.Inform(AboutFile(fileName, RecompressReason(result.Outcome, cnf.Language)));
   return true;
 }
 

@@ -102,7 +102,8 @@ protected:
     QDir::setCurrent(previousDir_);
   }
 
-  std::string Path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+  // The path of a name's bytes in the directory.
+  std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
   void Put(const std::string& name, const std::string& bytes) { WriteFileBytes(Path(name), bytes); }
 
   // The main window over the directory, with the automatic recompression
@@ -257,6 +258,32 @@ TEST_F(Recompression, AnUnreadableImageStopsTheStepAndStaysPending) {
   EXPECT_EQ(form.SelectedIndex(), 1);
   EXPECT_TRUE(RewrittenAtLevelNine(0));
   EXPECT_FALSE(Record(0).PngPending);
+}
+
+// A name is the bytes of the directory listing: a name in cp932 (copied from
+// a Windows machine) opens by those bytes, and the notice and the error show
+// it as the window shows the name.
+TEST_F(Recompression, NamesInNoticesAndErrorsAreShownAsTheListShowsThem) {
+  QDir::setCurrent(dir_.path());
+  const std::string name = "\x83\x65\x83\x58\x83\x67.png";  // "テスト.png" in cp932
+  TCnfData cnf;
+  cnf.AutoRecompress = true;
+  Put(name, SixteenBitPng());
+  EXPECT_TRUE(AutoRecompressImage(name, cnf, dialogs_));
+  ASSERT_EQ(dialogs_.Log().size(), 1u);
+  EXPECT_EQ(dialogs_.Log()[0].text, "テスト.png: 16ビットのサンプルを含むため、再圧縮しませんでした。");
+  Put(name, "damaged");
+  try {
+    AutoRecompressImage(name, cnf, dialogs_);
+    ADD_FAILURE() << "no error";
+  } catch (const VeltError& e) {
+    EXPECT_EQ(std::string(e.what()), "テスト.png: PNG LoadStream: Not PNG Format");
+  }
+  Put(name, originals_[0]);
+  EXPECT_TRUE(AutoRecompressImage(name, cnf, dialogs_));
+  EXPECT_EQ(ZlibLevelOf(Bytes(Path(name))), 3);
+  cnf.AutoRecompress = false;
+  EXPECT_FALSE(AutoRecompressImage(name, cnf, dialogs_));
 }
 
 // ---------------------------------------------------------------------------
@@ -423,13 +450,14 @@ TEST_F(Batch, ProblemFilesAreListedInOneBoxAtTheEnd) {
 
 TEST_F(Batch, OnlyRefusedFilesMakeANoticeInTheProgramsLanguage) {
   cnf_.Language = 1;
-  Put("16bit.png", SixteenBitPng());
-  names_.push_back("16bit.png");
+  const std::string cp932Name = "\x83\x65\x83\x58\x83\x67.png";  // "テスト.png" in cp932
+  Put(cp932Name, SixteenBitPng());
+  names_.push_back(cp932Name);
   EXPECT_TRUE(Window().RecompressAll(names_));
   ASSERT_EQ(dialogs_.Log().size(), 1u);
   EXPECT_EQ(dialogs_.Log()[0].kind, "inform");
   EXPECT_EQ(dialogs_.Log()[0].text,
-            "These files were not recompressed:\r16bit.png: not recompressed: it has 16-bit samples, which would be "
+            "These files were not recompressed:\rテスト.png: not recompressed: it has 16-bit samples, which would be "
             "cut to 8 bits.");
 }
 
