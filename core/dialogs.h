@@ -31,6 +31,17 @@ public:
   virtual void ShowError(const std::string& text) = 0;
 };
 
+// Runs the body of a window's handler: an error that leaves it is shown in
+// the standard error box, and the program goes on.
+template <typename Body>
+void Guarded(Dialogs& dialogs, Body&& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    dialogs.ShowError(e.what());
+  }
+}
+
 // Dialogs for tests: answers come from a script, every text is recorded.
 // A question that finds no scripted answer fails the test loudly.
 class ScriptedDialogs final : public Dialogs {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/dialogs.h"
@@ -181,11 +182,7 @@ private:
   // Runs a handler body; an error that leaves it goes to the error box.
   template <typename Body>
   void Guarded(Body&& body) {
-    try {
-      body();
-    } catch (const std::exception& e) {
-      dialogs_.ShowError(e.what());
-    }
+    velt::Guarded(dialogs_, std::forward<Body>(body));
   }
   // Shows the selected image again before a question or a save; a file that
   // cannot be decoded no longer stops anything here.

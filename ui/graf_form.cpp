@@ -11,7 +11,6 @@
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "core/build_config.h"
 #include "ui/drawing.h"
@@ -110,15 +109,6 @@ W* Make(QWidget* parent, const char* name, QRect geometry) {
 
 }  // namespace
 
-template <typename Body>
-void TGrafForm::Guarded(Body&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    dialogs_.ShowError(e.what());
-  }
-}
-
 TGrafForm::TGrafForm(EchoTable& table, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -156,9 +146,9 @@ TGrafForm::TGrafForm(EchoTable& table, Dialogs& dialogs, QWidget* parent)
   setTabOrder(button1_, trackBarS_);
 
   for (QWidget* w : std::initializer_list<QWidget*>{button1_, button2_, trackBarS_}) w->installEventFilter(this);
-  connect(button2_, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
+  connect(button2_, &QPushButton::clicked, this, [this] { Guarded(dialogs_, [this] { Button2Click(); }); });
   connect(button1_, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(trackBarS_, &QSlider::valueChanged, this, [this] { Guarded([this] { PlotGraf(); }); });
+  connect(trackBarS_, &QSlider::valueChanged, this, [this] { Guarded(dialogs_, [this] { PlotGraf(); }); });
 }
 
 TGrafForm::~TGrafForm() = default;
@@ -185,7 +175,7 @@ void TGrafForm::ShowGraph() {
 }
 
 void TGrafForm::FormShow() {
-  Guarded([this] { PlotGraf(); });
+  Guarded(dialogs_, [this] { PlotGraf(); });
   button1_->setFocus();
 }
 

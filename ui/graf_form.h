@@ -112,9 +112,6 @@ protected:
   void hideEvent(QHideEvent* event) override;
 
 private:
-  // Runs a handler body; an error that leaves it goes to the error box.
-  template <typename Body>
-  void Guarded(Body&& body);
   // "Q" or "q" closes the window; true when the key did.
   bool FormKeyPress(const QKeyEvent* event);
 

@@ -3,12 +3,10 @@
 #include "ui/graf_form.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -17,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/sample/sample_day.h"
 #include "core/text_file.h"
 #include "ui/form1.h"
+#include "small_day.h"
 
 namespace velt {
 namespace {
@@ -361,19 +359,13 @@ TEST_F(GrafFormTest, APositionBeyondASmallerTableDrawsItsLastImages) {
 // in listing order, so the table is out of time order until the graph sorts
 // it, and the searches follow the new order.
 TEST(GrafFormInTheMainWindow, GShowsTheGraphFromTheEntryFieldsAndPageDownThenWalksInTimeOrder) {
-  QTemporaryDir dir;
-  const QString previous = QDir::currentPath();
-  SampleDayOptions options;
-  options.Images = 5;
-  options.Width = 629;
-  options.Height = 400;
-  const std::vector<std::string> names = MakeSampleDay(dir.path().toStdString(), options);
-  WriteFileBytes(dir.filePath("veltdata.csv").toStdString(),
-                 names[2] + ",,4,0,0,10,\r\n" + names[3] + ",,7,1,0,10,NS\r\n");
+  const SmallDay day(5);
+  const std::vector<std::string>& names = day.names;
+  WriteFileBytes(day.Path("veltdata.csv"), names[2] + ",,4,0,0,10,\r\n" + names[3] + ",,7,1,0,10,NS\r\n");
+  ScriptedDialogs dialogs;
+  dialogs.Script(Answer::Yes);  // read the data file
   {
-    ScriptedDialogs dialogs;
-    dialogs.Script(Answer::Yes);  // read the data file
-    TForm1 form(dialogs, dir.filePath("veltview").toStdString());
+    TForm1 form(dialogs, day.ProgramPath());
     auto* graf = new TGrafForm(form.Table(), dialogs, &form);
     form.ShowGraph = [graf] { graf->ShowGraph(); };
     form.activateWindow();
@@ -404,7 +396,6 @@ TEST(GrafFormInTheMainWindow, GShowsTheGraphFromTheEntryFieldsAndPageDownThenWal
     EXPECT_EQ(dialogs.Log().size(), 1u);
     form.hide();
   }
-  QDir::setCurrent(previous);
 }
 
 }  // namespace

@@ -3,12 +3,10 @@
 #include "ui/view_csv.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -17,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/sample/sample_day.h"
 #include "ui/form1.h"
+#include "small_day.h"
 
 namespace velt {
 namespace {
@@ -126,16 +124,10 @@ TEST(TViewCSV, ExecuteShowsTheViewerModallyAndTellsHowItWasClosed) {
 }
 
 TEST(TViewCSVInTheMainWindow, VShowsTheStoredValuesNotTheTypedOnes) {
-  QTemporaryDir dir;
-  const QString previous = QDir::currentPath();
-  SampleDayOptions options;
-  options.Images = 3;
-  options.Width = 629;
-  options.Height = 400;
-  const std::vector<std::string> names = MakeSampleDay(dir.path().toStdString(), options);
+  const SmallDay day(3);
+  ScriptedDialogs dialogs;
   {
-    ScriptedDialogs dialogs;
-    TForm1 form(dialogs, dir.filePath("veltview").toStdString());
+    TForm1 form(dialogs, day.ProgramPath());
     form.ShowEchoData = [&form] { TViewCSV::Execute(ViewKind::EchoData, form.Table(), &form); };
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -152,14 +144,13 @@ TEST(TViewCSVInTheMainWindow, VShowsTheStoredValuesNotTheTypedOnes) {
     QTest::keyClick(echo, Qt::Key_Return);  // stored; the next image
     QTest::keyClick(echo, '2');             // typed, not stored
     WhileShown([&] { QTest::keyClick(time, 'V'); }, look, ok);
-    EXPECT_EQ(shown.toStdString(), names[0] + ",2026/12/13 00:00,4,,,10,");
+    EXPECT_EQ(shown.toStdString(), day.names[0] + ",2026/12/13 00:00,4,,,10,");
     EXPECT_EQ(echo->text(), "2");  // still there to be stored
     EXPECT_EQ(time->text(), "10");
     EXPECT_TRUE(QTest::qWaitFor([&form] { return QApplication::activeWindow() == &form; }));
     EXPECT_TRUE(dialogs.Log().empty());
     form.hide();
   }
-  QDir::setCurrent(previous);
 }
 
 }  // namespace
