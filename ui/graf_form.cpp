@@ -13,6 +13,9 @@
 #include <cmath>
 
 #include "core/build_config.h"
+#include "core/cp932.h"
+#include "core/errors.h"
+#include "core/messages.h"
 #include "ui/drawing.h"
 #include "ui/entry.h"
 #include "ui/image_box.h"
@@ -23,10 +26,24 @@ namespace velt {
 // ---------------------------------------------------------------------------
 // The rules of a drawing
 
+namespace {
+
+// An Echo count as a number. The record holds the data file's bytes; a count
+// that is not a number is reported as the window would show its text.
+int EchoValue(const std::string& bytes) {
+  try {
+    return CountValue(bytes);
+  } catch (const VeltError&) {
+    throw VeltError(Substitute(msg::NotAnInteger, ShownText(bytes)));
+  }
+}
+
+}  // namespace
+
 GraphSeries CollectSeries(const std::vector<TEData0>& records) {
   GraphSeries series;
   for (const TEData0& record : records) {
-    const int count = CountValue(record.EchoCount);
+    const int count = EchoValue(record.EchoCount);
     series.max = std::max(series.max, count);
     if (!record.HasData()) continue;
     series.counts.push_back(count);

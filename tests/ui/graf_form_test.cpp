@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cp932.h"
 #include "core/text_file.h"
 #include "ui/form1.h"
 #include "small_day.h"
@@ -102,12 +103,19 @@ TEST(GraphRules, TheFirstPassCountsRecordsWithDataAndTakesTheLargestCountOfAll) 
   EXPECT_EQ(MaxLabelText(12, 140, false), "MAX=12");
   EXPECT_EQ(MaxLabelText(12, 140, true), "MAX=12 count=140");
 
-  records[1].EchoCount = "1x";
-  try {
-    CollectSeries(records);
-    FAIL() << "a count that is not a number must stop the drawing";
-  } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "'1x' は整数ではありません");
+  const struct {
+    std::string count;
+    const char* message;
+  } faults[] = {{"1x", "'1x' は整数ではありません"},
+                {Utf8ToCp932("３"), "'３' は整数ではありません"}};  // a fullwidth digit, in the file's cp932
+  for (const auto& fault : faults) {
+    records[1].EchoCount = fault.count;
+    try {
+      CollectSeries(records);
+      ADD_FAILURE() << "a count that is not a number must stop the drawing: " << fault.message;
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(e.what(), fault.message);
+    }
   }
 }
 

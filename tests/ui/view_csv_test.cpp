@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cp932.h"
 #include "ui/form1.h"
 #include "small_day.h"
 
@@ -24,11 +25,12 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // A table out of time order: the data file brought the 00:20 image (with a
-// Japanese memo), the listing added 00:00 to 00:20, and 00:10 was tallied.
+// Japanese memo in the file's cp932), the listing added 00:00 to 00:20, and
+// 00:10 was tallied.
 EchoTable MixedTable() {
   EchoTable table;
   table.InitTable(ClockRefOf(2026, 12));
-  table.StoreFromFile("2612010020.png", "3", "1", "", "10", "流星,IF");
+  table.StoreFromFile("2612010020.png", "3", "1", "", "10", Utf8ToCp932("流星,IF"));
   table.AddFiles({"2612010000.png", "2612010010.png", "2612010020.png"});
   table.CommitRecord("2612010010.png", "1", "", "9", "", "", false);
   return table;
