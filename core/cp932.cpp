@@ -256,8 +256,13 @@ bool IsAscii(std::string_view bytes) {
 
 bool IsUtf8(std::string_view bytes) { return bytes.empty() || LongestUtf8Sequence(bytes) > 0; }
 
+bool ShowsAsItIs(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '&'; });
+}
+
 std::string ShownText(std::string_view bytes) {
-  if (LongestUtf8Sequence(bytes) >= 3) return std::string(bytes);
+  if (ShowsAsItIs(bytes) || LongestUtf8Sequence(bytes) >= 3) return std::string(bytes);
   return Cp932ToUtf8(bytes);
 }
 

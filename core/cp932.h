@@ -37,6 +37,10 @@ std::string Utf8ToCp932(std::string_view text, std::size_t maxBytes);
 // Whether the bytes are well-formed UTF-8 (plain ASCII is).
 bool IsUtf8(std::string_view bytes);
 
+// Whether bytes show as they are, as a text and as a name alike: ASCII
+// without "&" (no reference).
+bool ShowsAsItIs(std::string_view bytes);
+
 // A text of the data files (a memo, a count) as the window shows it: as
 // cp932 (references resolved, bytes of no character shown as U+FFFD), unless
 // the bytes are UTF-8 with a character of three or four bytes, as Japanese

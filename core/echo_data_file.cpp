@@ -27,7 +27,9 @@ std::string FormatDataLine(const TEData0& r) {
 }
 
 std::string ShownDataLine(const TEData0& r) {
-  std::string line = ShownName(r.FileName);
+  std::string line = FormatDataLine(r);
+  if (ShowsAsItIs(line)) return line;  // the usual line: nothing to convert
+  line = ShownName(r.FileName);
   for (const std::string* field : {&r.SlotText, &r.EchoCount, &r.LongEchoCount, &r.OtherCount, &r.ObsMinutes, &r.Memo})
     line.append(",").append(ShownText(*field));
   return line;
