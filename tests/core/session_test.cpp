@@ -5,20 +5,14 @@
 
 #include "core/echo_data_file.h"
 #include "core/mark_list_file.h"
+#include "core/start_session.h"
 #include "core/temp_dir.h"
 
 namespace velt {
 namespace {
 
 using testing::FileBytes;
-
-// Start-up as the main window does it: table, data file, listing, marks.
-void StartSession(EchoTable& table, const testing::TempDir& dir, const std::vector<std::string>& listing) {
-  table.InitTable(ClockRefOf(2026, 12));
-  ReadDataFile(table, dir / "veltdata.csv");
-  table.AddFiles(listing);
-  LoadMarkList(table, dir / "marklist.txt");
-}
+using testing::StartSession;
 
 TEST(Session, TallySaveCloseAndComeBack) {
   testing::TempDir dir;

@@ -9,12 +9,14 @@
 #include "core/cp932.h"
 #include "core/echo_data_file.h"
 #include "core/mark_list_file.h"
+#include "core/start_session.h"
 #include "core/temp_dir.h"
 
 namespace velt {
 namespace {
 
 using testing::FileBytes;
+using testing::StartSession;
 using testing::PutFile;
 
 std::string Byte(int b) { return std::string(1, static_cast<char>(b)); }
@@ -89,13 +91,6 @@ TEST(StoredBytes, EveryCp932SequenceAndStrayBytesComeBackAsTheyWere) {
 // A name as a Windows machine writes it, kept in its cp932 bytes by the copy
 // to Linux: no UTF-8.
 const std::string kCp932Name = "\x8a\xcf\x91\xaa" "2601021234.png";  // 観測2601021234.png
-
-void StartSession(EchoTable& table, const testing::TempDir& dir, const std::vector<std::string>& listing) {
-  table.InitTable(ClockRefOf(2026, 12));
-  ReadDataFile(table, dir / "veltdata.csv");
-  table.AddFiles(listing);
-  LoadMarkList(table, dir / "marklist.txt");
-}
 
 TEST(StoredBytes, ANameOfNoUtf8CarriesItsValuesAndMarkThroughSaveAndRestart) {
   testing::TempDir dir;
