@@ -40,9 +40,7 @@ constexpr RangeFields DesignRanges{};
 
 template <typename W>
 W* Make(QWidget* parent, const char* name, QRect geometry, const char* caption = nullptr) {
-  auto* w = new W(parent);
-  w->setObjectName(name);
-  w->setGeometry(geometry);
+  W* w = MakeControl<W>(parent, name, geometry);
   if constexpr (requires { w->setText(QString()); }) {
     if (caption) w->setText(QString::fromUtf8(caption));
   } else if constexpr (requires { w->setTitle(QString()); }) {

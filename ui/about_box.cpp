@@ -45,28 +45,16 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   SetUpFixedDialog(*this, "AboutBox", QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), QSize(242, 188));
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
-  panel1_ = new QFrame(this);
-  panel1_->setObjectName("Panel1");
+  panel1_ = MakeControl<QFrame>(this, "Panel1", {8, 8, 225, 129});
   panel1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  panel1_->setGeometry(8, 8, 225, 129);
-
-  image1_ = new QLabel(panel1_);
-  image1_->setObjectName("Image1");
-  image1_->setGeometry(8, 8, 73, 73);
+  image1_ = MakeControl<QLabel>(panel1_, "Image1", {8, 8, 73, 73});
   image1_->setAlignment(Qt::AlignCenter);
-  productName_ = new QLabel(panel1_);
-  productName_->setObjectName("ProductName");
-  productName_->move(102, 8);
-  version_ = new QLabel(panel1_);
-  version_->setObjectName("Version");
-  version_->move(102, 24);
-  programIcon_ = new PictureFrame(panel1_);
-  programIcon_->setObjectName("ProgramIcon");
-  programIcon_->setGeometry(144, 40, 57, 57);
+  // The labels take the size of their texts (FormCreate).
+  productName_ = MakeControl<QLabel>(panel1_, "ProductName", {102, 8, 0, 0});
+  version_ = MakeControl<QLabel>(panel1_, "Version", {102, 24, 0, 0});
+  programIcon_ = MakeControl<PictureFrame>(panel1_, "ProgramIcon", {144, 40, 57, 57});
 
-  bitBtn1_ = new QPushButton(this);
-  bitBtn1_->setObjectName("BitBtn1");
-  bitBtn1_->setGeometry(76, 152, 89, 25);
+  bitBtn1_ = MakeControl<QPushButton>(this, "BitBtn1", {76, 152, 89, 25});
   bitBtn1_->setDefault(true);
 
   try {

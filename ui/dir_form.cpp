@@ -19,19 +19,10 @@
 namespace velt {
 namespace {
 
-// Set on a tree item once its subdirectories are read, or asked for.
-constexpr int ReadRole = TDirForm::PathRole + 1;
-constexpr int AskedRole = TDirForm::PathRole + 2;
+// Set on a tree item once its subdirectories are asked for.
+constexpr int AskedRole = TDirForm::PathRole + 1;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-template <typename W>
-W* Make(QWidget* parent, const char* name, QRect geometry) {
-  auto* w = new W(parent);
-  w->setObjectName(name);
-  w->setGeometry(geometry);
-  return w;
-}
 
 // `path` is `top` or lies below it.
 bool IsUnder(const QString& path, const QString& top) {
@@ -61,7 +52,7 @@ TDirForm::TDirForm(QWidget* parent, VolumeSource volumes) : QDialog(parent), vol
   dirModel_ = new QStandardItemModel(this);
   fileModel_ = new QStringListModel(this);
 
-  directoryListBox1_ = Make<QTreeView>(this, "DirectoryListBox1", {8, 8, 193, 129});
+  directoryListBox1_ = MakeControl<QTreeView>(this, "DirectoryListBox1", {8, 8, 193, 129});
   directoryListBox1_->setModel(dirModel_);
   directoryListBox1_->setHeaderHidden(true);
   directoryListBox1_->setUniformRowHeights(true);
@@ -72,22 +63,22 @@ TDirForm::TDirForm(QWidget* parent, VolumeSource volumes) : QDialog(parent), vol
   directoryListBox1_->header()->setStretchLastSection(false);
   directoryListBox1_->setTextElideMode(Qt::ElideNone);
 
-  driveComboBox1_ = Make<QComboBox>(this, "DriveComboBox1", {8, 144, 193, 20});
+  driveComboBox1_ = MakeControl<QComboBox>(this, "DriveComboBox1", {8, 144, 193, 20});
 
-  fileListBox1_ = Make<QListView>(this, "FileListBox1", {208, 8, 185, 153});
+  fileListBox1_ = MakeControl<QListView>(this, "FileListBox1", {208, 8, 185, 153});
   fileListBox1_->setModel(fileModel_);
   fileListBox1_->setUniformItemSizes(true);
   fileListBox1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   fileListBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
 
-  label1_ = Make<QLabel>(this, "Label1", {8, 176, 104, 14});
+  label1_ = MakeControl<QLabel>(this, "Label1", {8, 176, 104, 14});
   label1_->setText(QStringLiteral("選択ディレクトリ名："));
-  label2_ = Make<QLabel>(this, "Label2", {112, 176, 273, 14});
+  label2_ = MakeControl<QLabel>(this, "Label2", {112, 176, 273, 14});
 
-  button1_ = Make<QPushButton>(this, "Button1", {67, 209, 75, 25});
+  button1_ = MakeControl<QPushButton>(this, "Button1", {67, 209, 75, 25});
   button1_->setText(QStringLiteral("OK"));
   button1_->setDefault(true);
-  button2_ = Make<QPushButton>(this, "Button2", {263, 209, 75, 25});
+  button2_ = MakeControl<QPushButton>(this, "Button2", {263, 209, 75, 25});
   button2_->setText(QStringLiteral("キャンセル"));
 
   connect(directoryListBox1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -236,7 +227,6 @@ void TDirForm::ChildrenRead(const QString& path, quint64 tree, const QStringList
     }
     AddDirectoryItem(item, row++, name, JoinPath(path, name));
   }
-  item->setData(true, ReadRole);
   if (IsUnder(listDirectory_, path)) directoryListBox1_->scrollTo(directoryListBox1_->currentIndex());
 }
 

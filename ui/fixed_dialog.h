@@ -1,8 +1,9 @@
 #pragma once
 // What the program's fixed-size dialogs share: the window font, a client area
-// of a fixed size that the user cannot resize, no "?" button, and the place
-// they open at: the middle of the screen. Header only, so that the settings
-// dialog, which lives in a library of its own, uses the same.
+// of a fixed size that the user cannot resize, no "?" button, the place they
+// open at (the middle of the screen), and their controls made with the
+// system's names at fixed places. Header only, so that the settings dialog,
+// which lives in a library of its own, uses the same.
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -20,6 +21,15 @@ inline void SetUpFixedDialog(QDialog& dialog, const char* objectName, const QStr
   dialog.setFixedSize(clientSize);
   dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   dialog.setSizeGripEnabled(false);
+}
+
+// A control of kind W named `name` at `geometry` in `parent`.
+template <typename W>
+W* MakeControl(QWidget* parent, const char* name, QRect geometry) {
+  auto* w = new W(parent);
+  w->setObjectName(name);
+  w->setGeometry(geometry);
+  return w;
 }
 
 inline void CentreOnScreen(QWidget& window) {

@@ -80,9 +80,7 @@ std::string_view HelpKeyList() { return KeyList; }
 THelpForm::THelpForm(QWidget* parent) : QDialog(parent) {
   SetUpFixedDialog(*this, "HelpForm", QStringLiteral("VeltViewヘルプ"), QSize(419, 454));
 
-  pageControl1_ = new QTabWidget(this);
-  pageControl1_->setObjectName("PageControl1");
-  pageControl1_->setGeometry(0, 0, 419, 417);
+  pageControl1_ = MakeControl<QTabWidget>(this, "PageControl1", {0, 0, 419, 417});
   tabSheet1_ = new QWidget;
   tabSheet1_->setObjectName("TabSheet1");
   tabSheet2_ = new QWidget;
@@ -101,9 +99,8 @@ THelpForm::THelpForm(QWidget* parent) : QDialog(parent) {
   }
   pageControl1_->setCurrentIndex(0);
 
-  button1_ = new QPushButton(QStringLiteral("OK"), this);
-  button1_->setObjectName("Button1");
-  button1_->setGeometry(172, 425, 75, 25);
+  button1_ = MakeControl<QPushButton>(this, "Button1", {172, 425, 75, 25});
+  button1_->setText(QStringLiteral("OK"));
   button1_->setDefault(true);
   button1_->setAutoDefault(true);
   connect(button1_, &QPushButton::clicked, this, &QDialog::accept);

@@ -163,6 +163,16 @@ IconPixel IconAt(int x, int y, int size) {
 
 constexpr Rgb RimColour{4, 6, 26};
 
+// Written the same every time: strongest compression, no gamma, no time.
+void Save(velt::TZUZIZI& png, const std::string& path) {
+  png.Gamma = 0;
+  png.UseCurrentTime = false;
+  png.ModTime = {};
+  png.CompressionLevel = 9;
+  png.FilterMode = 0;
+  png.SaveToFile(path);
+}
+
 // The icon in true colour with alpha (32-bit bitmap and 8-bit mask, 0 opaque).
 void WriteTrueColourIcon(int size, const std::string& path) {
   velt::TZUZIZI png;
@@ -187,12 +197,7 @@ void WriteTrueColourIcon(int size, const std::string& path) {
     }
   }
   png.HasAlpha = true;
-  png.Gamma = 0;
-  png.UseCurrentTime = false;
-  png.ModTime = {};
-  png.CompressionLevel = 9;
-  png.FilterMode = 0;
-  png.SaveToFile(path);
+  Save(png, path);
 }
 
 // The 32 x 32 icon in 16 colours: 0 transparent, 1 the rim, 2 to 15 the
@@ -216,12 +221,7 @@ void WriteSixteenColourIcon(const std::string& path) {
   velt::TZUZIZI png;
   png.ImageBitmap = std::move(image);
   png.TransparentColor = velt::kPaletteIndexFlag | 0;
-  png.Gamma = 0;
-  png.UseCurrentTime = false;
-  png.ModTime = {};
-  png.CompressionLevel = 9;
-  png.FilterMode = 0;
-  png.SaveToFile(path);
+  Save(png, path);
 }
 
 // The About box's picture, 100 x 100 in 256 colours, laid out like a small
@@ -263,12 +263,7 @@ void WriteProgramPicture(const std::string& path) {
   }
   velt::TZUZIZI png;
   png.ImageBitmap = std::move(image);
-  png.Gamma = 0;
-  png.UseCurrentTime = false;
-  png.ModTime = {};
-  png.CompressionLevel = 9;
-  png.FilterMode = 0;
-  png.SaveToFile(path);
+  Save(png, path);
 }
 
 }  // namespace
