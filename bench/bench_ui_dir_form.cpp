@@ -3,7 +3,8 @@
 // the window is never held up: the counter max_stall_ms is the longest time
 // the event loop did not run while the chooser moved to the directory and
 // filled its file list. The reference is what a listing on the window's
-// thread would hold it up for: the same directory read and sorted there.
+// thread would hold it up for: the same directory read and sorted there by
+// the main window's listing.
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@
 
 #include "bench/bench_app.h"
 #include "ui/dir_form.h"
-#include "ui/file_list.h"
+#include "core/directory_listing.h"
 
 namespace {
 
@@ -25,15 +26,15 @@ constexpr int YearOfSlots = 365 * 144;
 
 struct Year {
   QTemporaryDir dir;
-  QString images;
-  QString small;
+  std::string images;
+  std::string small;
 
   Year() {
     velt_bench::Application();
-    images = dir.filePath("year");
-    small = dir.filePath("small");
-    QDir().mkpath(images);
-    QDir().mkpath(small);
+    images = dir.filePath("year").toStdString();
+    small = dir.filePath("small").toStdString();
+    QDir().mkpath(QString::fromStdString(images));
+    QDir().mkpath(QString::fromStdString(small));
     for (int i = 0; i < YearOfSlots; ++i) {
       const int day = i / 144, slot = i % 144;
       const QString name = QString("26%1%2%3%40.png")
@@ -41,7 +42,7 @@ struct Year {
                                .arg(day % 31 + 1, 2, 10, QLatin1Char('0'))
                                .arg(slot / 6, 2, 10, QLatin1Char('0'))
                                .arg(slot % 6);
-      QFile file(images + "/" + name);
+      QFile file(QString::fromStdString(images) + "/" + name);
       if (!file.open(QIODevice::WriteOnly)) std::abort();
     }
   }
@@ -95,8 +96,7 @@ BENCHMARK(BM_DirChooserFillYear)->Unit(benchmark::kMillisecond)->Iterations(5)->
 void BM_DirListingOnWindowThreadReference(benchmark::State& state) {
   Year& year = SharedYear();
   for (auto _ : state) {
-    QStringList names = QDir(year.images).entryList({"*.png"}, QDir::Files, QDir::NoSort);
-    velt::SortFileNames(names);
+    std::vector<std::string> names = velt::ListFileNames(year.images, "*.png");
     benchmark::DoNotOptimize(names);
   }
 }

@@ -50,24 +50,33 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 
 bool ListOrder(std::string_view a, std::string_view b) { return FoldedOrder(FoldedName(a), a, FoldedName(b), b); }
 
-std::vector<std::string> ListFileNames(const std::string& directory, std::string_view mask) {
+namespace {
+
+// The entries of one kind (DT_REG or DT_DIR) whose folded names the filter
+// takes, in the list's order. readdir gives the kind for nearly every file
+// system, so a directory of many thousand images costs no stat per file; a
+// link counts as what it points to.
+template <typename Filter>
+std::vector<std::string> ListEntries(const std::string& directory, unsigned char kind, Filter takes) {
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
   if (!dir) throw FileError::FromErrno(directory);
   const int dirFd = ::dirfd(dir.get());
-  const std::string foldedMask = FoldedName(mask);
   // Each name with its folded form, which both the mask and the order use.
   std::vector<std::pair<std::string, std::string>> found;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;
     std::string folded = FoldedName(name);
-    if (!MatchesFolded(folded, foldedMask)) continue;
-    bool regular = entry->d_type == DT_REG;
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+    if (!takes(folded)) continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
       struct stat st {};
-      regular = ::fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+      type = ::fstatat(dirFd, entry->d_name, &st, 0) != 0 ? DT_UNKNOWN
+             : S_ISREG(st.st_mode)                        ? DT_REG
+             : S_ISDIR(st.st_mode)                        ? DT_DIR
+                                                          : DT_UNKNOWN;
     }
-    if (regular) found.emplace_back(std::move(folded), name);
+    if (type == kind) found.emplace_back(std::move(folded), name);
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     return FoldedOrder(a.first, a.second, b.first, b.second);
@@ -76,6 +85,17 @@ std::vector<std::string> ListFileNames(const std::string& directory, std::string
   names.reserve(found.size());
   for (auto& entry : found) names.push_back(std::move(entry.second));
   return names;
+}
+
+}  // namespace
+
+std::vector<std::string> ListFileNames(const std::string& directory, std::string_view mask) {
+  const std::string foldedMask = FoldedName(mask);
+  return ListEntries(directory, DT_REG, [&](const std::string& folded) { return MatchesFolded(folded, foldedMask); });
+}
+
+std::vector<std::string> ListDirectoryNames(const std::string& directory) {
+  return ListEntries(directory, DT_DIR, [](const std::string&) { return true; });
 }
 
 }  // namespace velt

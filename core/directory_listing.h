@@ -24,4 +24,9 @@ bool ListOrder(std::string_view a, std::string_view b);
 // Throws FileError when the directory cannot be read.
 std::vector<std::string> ListFileNames(const std::string& directory, std::string_view mask);
 
+// The names of the subdirectories of the directory (and of links to them),
+// hidden ones left out, in the list's order. Throws FileError when the
+// directory cannot be read.
+std::vector<std::string> ListDirectoryNames(const std::string& directory);
+
 }  // namespace velt

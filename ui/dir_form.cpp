@@ -1,8 +1,6 @@
 #include "ui/dir_form.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
@@ -13,7 +11,12 @@
 #include <QStyle>
 #include <QTreeView>
 
-#include "ui/file_list.h"
+#include <filesystem>
+#include <system_error>
+
+#include "core/cp932.h"
+#include "core/directory_listing.h"
+#include "core/errors.h"
 #include "ui/fixed_dialog.h"
 
 namespace velt {
@@ -21,18 +24,40 @@ namespace {
 
 // Set on a tree item once its subdirectories are asked for.
 constexpr int AskedRole = TDirForm::PathRole + 1;
+// The bytes of the directory's own name.
+constexpr int NameRole = TDirForm::PathRole + 2;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Shown(std::string_view bytes) { return QString::fromStdString(ShownName(bytes)); }
 
 // `path` is `top` or lies below it.
-bool IsUnder(const QString& path, const QString& top) {
-  if (top == QLatin1String("/")) return path.startsWith(QLatin1Char('/'));
-  return path == top || path.startsWith(top + QLatin1Char('/'));
+bool IsUnder(std::string_view path, std::string_view top) {
+  if (top == "/") return path.starts_with('/');
+  return path.starts_with(top) && (path.size() == top.size() || path[top.size()] == '/');
 }
 
-QString JoinPath(const QString& directory, const QString& name) {
-  return directory == QLatin1String("/") ? directory + name : directory + QLatin1Char('/') + name;
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  return directory == "/" ? directory + name : directory + '/' + name;
 }
+
+// Absolute, without "." and "..", without a trailing separator but for "/".
+std::string CleanPath(const std::string& path) {
+  std::error_code error;
+  std::string clean = std::filesystem::absolute(path, error).lexically_normal().string();
+  while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+  return clean;
+}
+
+bool IsDirectory(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+std::string CurrentDirectory() {
+  std::error_code error;
+  return std::filesystem::current_path(error).string();
+}
+
+std::string PathOf(const QModelIndex& index) { return index.data(TDirForm::PathRole).toByteArray().toStdString(); }
 
 // The row that stands for the entries of a directory not yet read: it gives
 // the directory its expand mark.
@@ -43,6 +68,18 @@ QStandardItem* Placeholder() {
 }
 
 bool IsPlaceholder(const QStandardItem* item) { return !item->data(TDirForm::PathRole).isValid(); }
+
+std::string NameOf(const QStandardItem* item) { return item->data(NameRole).toByteArray().toStdString(); }
+
+// A directory that cannot be read has no entries to show.
+template <typename List>
+std::vector<std::string> Entries(List list) {
+  try {
+    return list();
+  } catch (const FileError&) {
+    return {};
+  }
+}
 
 }  // namespace
 
@@ -93,7 +130,7 @@ TDirForm::TDirForm(QWidget* parent, VolumeSource volumes) : QDialog(parent), vol
 TDirForm::~TDirForm() { StopWorkers(); }
 
 bool TDirForm::Execute(std::string& directory) {
-  FormCreate(QDir::currentPath());
+  FormCreate(CurrentDirectory());
   CentreOnScreen(*this);
   directoryListBox1_->setFocus();
   const bool ok = exec() == QDialog::Accepted;
@@ -102,41 +139,40 @@ bool TDirForm::Execute(std::string& directory) {
   return ok;
 }
 
-void TDirForm::FormCreate(const QString& start) {
+void TDirForm::FormCreate(const std::string& start) {
   volumes_ = volumeSource_();
   if (volumes_.empty()) volumes_.push_back({"/", "/"});
   {
     const QSignalBlocker block(driveComboBox1_);
     driveComboBox1_->clear();
-    for (const Volume& v : volumes_) driveComboBox1_->addItem(Q(VolumeCaption(v)));
+    for (const Volume& v : volumes_) driveComboBox1_->addItem(Shown(VolumeCaption(v)));
   }
   // Directories change between showings: the tree is read afresh.
   treeTop_.clear();
   listDirectory_.clear();
-  volume_ = int(VolumeOf(volumes_, QDir::cleanPath(QFileInfo(start).absoluteFilePath()).toStdString()));
+  volume_ = int(VolumeOf(volumes_, CleanPath(start)));
   ShowDirectory(start);
 }
 
 void TDirForm::DriveComboBox1Change(int index) {
   if (index < 0 || size_t(index) >= volumes_.size()) return;
   volume_ = index;
-  const QString top = Q(volumes_[size_t(index)].Path);
-  const auto last = lastOnVolume_.find(volumes_[size_t(index)].Path);
-  const bool lastUsable = last != lastOnVolume_.end() && QFileInfo(last->second).isDir();
-  ShowDirectory(lastUsable ? last->second : top);
+  const std::string& top = volumes_[size_t(index)].Path;
+  const auto last = lastOnVolume_.find(top);
+  ShowDirectory(last != lastOnVolume_.end() && IsDirectory(last->second) ? last->second : top);
 }
 
-void TDirForm::ShowDirectory(const QString& directory) {
-  QString dir = QDir::cleanPath(QFileInfo(directory).absoluteFilePath());
+void TDirForm::ShowDirectory(const std::string& directory) {
+  std::string dir = CleanPath(directory);
   // A directory beyond the selected volume belongs to the volume that holds it.
-  if (volume_ < 0 || size_t(volume_) >= volumes_.size() || !IsUnder(dir, Q(volumes_[size_t(volume_)].Path)))
-    volume_ = int(VolumeOf(volumes_, dir.toStdString()));
+  if (volume_ < 0 || size_t(volume_) >= volumes_.size() || !IsUnder(dir, volumes_[size_t(volume_)].Path))
+    volume_ = int(VolumeOf(volumes_, dir));
   {
     const QSignalBlocker block(driveComboBox1_);
     driveComboBox1_->setCurrentIndex(volume_);
   }
-  const QString top = Q(volumes_[size_t(volume_)].Path);
-  if (!IsUnder(dir, top) || !QFileInfo(dir).isDir()) dir = top;
+  const std::string top = volumes_[size_t(volume_)].Path;
+  if (!IsUnder(dir, top) || !IsDirectory(dir)) dir = top;
   if (treeTop_ != top) BuildTree(top);
 
   // The path down to the directory, and the directory itself, opened.
@@ -150,7 +186,7 @@ void TDirForm::ShowDirectory(const QString& directory) {
   }
   directoryListBox1_->scrollTo(target->index());
   if (listDirectory_ != dir) {
-    lastOnVolume_[top.toStdString()] = dir;
+    lastOnVolume_[top] = dir;
     ListFiles(dir);
   }
 }
@@ -158,41 +194,43 @@ void TDirForm::ShowDirectory(const QString& directory) {
 // ---------------------------------------------------------------------------
 // The tree
 
-void TDirForm::BuildTree(const QString& top) {
-  treeStop_.request_stop();
-  treeStop_ = std::stop_source();
+void TDirForm::BuildTree(const std::string& top) {
   ++tree_;
   treeReads_ = 0;
   items_.clear();
   dirModel_->clear();
   treeTop_ = top;
-  auto* item = new QStandardItem(style()->standardIcon(QStyle::SP_DriveHDIcon), top);
+  auto* item = new QStandardItem(style()->standardIcon(QStyle::SP_DriveHDIcon), Shown(top));
   item->setEditable(false);
-  item->setData(top, PathRole);
+  item->setData(QByteArray::fromStdString(top), PathRole);
+  item->setData(QByteArray::fromStdString(top), NameRole);
   item->appendRow(Placeholder());
   dirModel_->appendRow(item);
-  items_.insert(top, item);
+  items_[top] = item;
 }
 
-QStandardItem* TDirForm::ItemFor(const QString& directory) {
-  if (QStandardItem* known = items_.value(directory)) return known;
-  const int slash = directory.lastIndexOf(QLatin1Char('/'));
-  QStandardItem* parent = ItemFor(slash <= 0 ? QStringLiteral("/") : directory.left(slash));
-  const QString name = directory.mid(slash + 1);
+QStandardItem* TDirForm::ItemFor(const std::string& directory) {
+  if (const auto known = items_.find(directory); known != items_.end()) return known->second;
+  if (!IsUnder(directory, treeTop_)) return items_.at(treeTop_);
+  const size_t slash = directory.rfind('/');
+  QStandardItem* parent = ItemFor(slash == 0 ? std::string("/") : directory.substr(0, slash));
+  const std::string name = directory.substr(slash + 1);
   // Until the parent is read, its known entries are the paths shown so far.
   if (parent->rowCount() > 0 && IsPlaceholder(parent->child(0))) parent->removeRow(0);
   int row = 0;
-  while (row < parent->rowCount() && FileNameLess(parent->child(row)->text(), name)) ++row;
+  while (row < parent->rowCount() && ListOrder(NameOf(parent->child(row)), name)) ++row;
   return AddDirectoryItem(parent, row, name, directory);
 }
 
-QStandardItem* TDirForm::AddDirectoryItem(QStandardItem* parent, int row, const QString& name, const QString& path) {
-  auto* item = new QStandardItem(style()->standardIcon(QStyle::SP_DirIcon), name);
+QStandardItem* TDirForm::AddDirectoryItem(QStandardItem* parent, int row, const std::string& name,
+                                          const std::string& path) {
+  auto* item = new QStandardItem(style()->standardIcon(QStyle::SP_DirIcon), Shown(name));
   item->setEditable(false);
-  item->setData(path, PathRole);
+  item->setData(QByteArray::fromStdString(path), PathRole);
+  item->setData(QByteArray::fromStdString(name), NameRole);
   item->appendRow(Placeholder());
   parent->insertRow(row, item);
-  items_.insert(path, item);
+  items_[path] = item;
   return item;
 }
 
@@ -200,28 +238,28 @@ void TDirForm::ReadChildren(QStandardItem* item) {
   if (!item || IsPlaceholder(item) || item->data(AskedRole).toBool()) return;
   item->setData(true, AskedRole);
   ++treeReads_;
-  Spawn([this, path = item->data(PathRole).toString(), tree = tree_, stop = treeStop_.get_token()] {
-    QStringList names = ListSubdirectories(path, stop);
-    if (stop.stop_requested()) return;
+  Spawn([this, path = PathOf(item->index()), tree = tree_] {
+    std::vector<std::string> names = Entries([&] { return ListDirectoryNames(path); });
     QMetaObject::invokeMethod(
         this, [this, path, tree, names = std::move(names)] { ChildrenRead(path, tree, names); },
         Qt::QueuedConnection);
   });
 }
 
-void TDirForm::ChildrenRead(const QString& path, quint64 tree, const QStringList& names) {
+void TDirForm::ChildrenRead(const std::string& path, quint64 tree, const std::vector<std::string>& names) {
   if (tree != tree_) return;  // read for a tree since replaced
   --treeReads_;
-  QStandardItem* item = items_.value(path);
-  if (!item) return;
+  const auto found = items_.find(path);
+  if (found == items_.end()) return;
+  QStandardItem* item = found->second;
   for (int row = item->rowCount() - 1; row >= 0; --row)
     if (IsPlaceholder(item->child(row))) item->removeRow(row);
   // Both sides are in list order: the entries shown so far keep their items
   // (and the tree its current item), the others join between them.
   int row = 0;
-  for (const QString& name : names) {
-    while (row < item->rowCount() && FileNameLess(item->child(row)->text(), name)) ++row;
-    if (row < item->rowCount() && item->child(row)->text() == name) {
+  for (const std::string& name : names) {
+    while (row < item->rowCount() && ListOrder(NameOf(item->child(row)), name)) ++row;
+    if (row < item->rowCount() && NameOf(item->child(row)) == name) {
       ++row;
       continue;
     }
@@ -231,8 +269,8 @@ void TDirForm::ChildrenRead(const QString& path, quint64 tree, const QStringList
 }
 
 void TDirForm::TreeCurrentChanged() {
-  const QString dir = directoryListBox1_->currentIndex().data(PathRole).toString();
-  if (dir.isEmpty() || dir == listDirectory_) return;
+  const std::string dir = PathOf(directoryListBox1_->currentIndex());
+  if (dir.empty() || dir == listDirectory_) return;
   if (volume_ >= 0 && size_t(volume_) < volumes_.size()) lastOnVolume_[volumes_[size_t(volume_)].Path] = dir;
   ListFiles(dir);
 }
@@ -240,19 +278,20 @@ void TDirForm::TreeCurrentChanged() {
 // ---------------------------------------------------------------------------
 // The file list
 
-void TDirForm::ListFiles(const QString& directory) {
-  fileStop_.request_stop();
-  fileStop_ = std::stop_source();
+void TDirForm::ListFiles(const std::string& directory) {
   listDirectory_ = directory;
   fileModel_->setStringList({});
   listing_ = true;
   const quint64 generation = ++generation_;
   FileListBox1Change();
-  Spawn([this, generation, directory, stop = fileStop_.get_token()] {
-    QStringList names = ListPngFiles(directory, stop);
-    if (stop.stop_requested()) return;
+  // The main window's own listing, so that both lists agree.
+  Spawn([this, generation, directory] {
+    const std::vector<std::string> names = Entries([&] { return ListFileNames(directory, "*.png"); });
+    QStringList shown;
+    shown.reserve(qsizetype(names.size()));
+    for (const std::string& name : names) shown.push_back(Shown(name));
     QMetaObject::invokeMethod(
-        this, [this, generation, names = std::move(names)] { FilesRead(generation, names); }, Qt::QueuedConnection);
+        this, [this, generation, shown = std::move(shown)] { FilesRead(generation, shown); }, Qt::QueuedConnection);
   });
 }
 
@@ -268,17 +307,17 @@ QStringList TDirForm::FileNames() const { return fileModel_->stringList(); }
 
 void TDirForm::FileListBox1Change() {
   // The fixed-size label shows both ends of a long path.
-  label2_->setText(label2_->fontMetrics().elidedText(listDirectory_, Qt::ElideMiddle, label2_->width()));
-  label2_->setToolTip(listDirectory_);
+  const QString shown = Shown(listDirectory_);
+  label2_->setText(label2_->fontMetrics().elidedText(shown, Qt::ElideMiddle, label2_->width()));
+  label2_->setToolTip(shown);
 }
 
 void TDirForm::Button1Click() {
-  kept_ = listDirectory_.toStdString();
+  kept_ = listDirectory_;
   accept();
 }
 
 void TDirForm::CloseDown() {
-  fileStop_.request_stop();
   ++generation_;  // a listing already handed over is dropped
   listing_ = false;
   fileModel_->setStringList({});
@@ -298,8 +337,6 @@ void TDirForm::Spawn(std::function<void()> work) {
 }
 
 void TDirForm::StopWorkers() {
-  fileStop_.request_stop();
-  treeStop_.request_stop();
   workers_.clear();  // each joins its thread
 }
 

@@ -8,17 +8,18 @@
 // Directories are read on worker threads, the tree's and the file list's
 // alike, so a directory of tens of thousands of images never holds up the
 // window: the path down to the directory looked at shows at once, the other
-// entries join as they are read.
+// entries join as they are read. Paths are kept as the bytes the file system
+// gives (a directory copied from a Windows machine keeps its cp932 name) and
+// converted only to be shown.
 
 #include <QDialog>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +43,8 @@ class TDirForm : public QDialog, public DirectoryChooser {
   Q_OBJECT
 public:
   using VolumeSource = std::function<std::vector<Volume>()>;
-  // The full path of a directory of the tree, in its model.
+  // The full path (its bytes, a QByteArray) of a directory of the tree, in
+  // its model.
   static constexpr int PathRole = Qt::UserRole + 1;
 
   // `volumes` gives the volumes each time the dialog opens (the machine's
@@ -57,7 +59,7 @@ public:
 
   // --- Handlers ---
   // Fills the volume selector and opens the tree at `start`.
-  void FormCreate(const QString& start);
+  void FormCreate(const std::string& start);
   // The file list's directory or contents changed: Label2 follows.
   void FileListBox1Change();
   // OK: the file list's directory is kept; the dialog closes with OK.
@@ -68,10 +70,10 @@ public:
 
   // --- Moving and reading, for the menu and for tests ---
   // Opens the tree at `directory` and lists its files.
-  void ShowDirectory(const QString& directory);
+  void ShowDirectory(const std::string& directory);
   // The directory the file list shows (no trailing separator but for "/").
-  const QString& ListDirectory() const { return listDirectory_; }
-  // The file list's names once listed (empty while a listing runs).
+  const std::string& ListDirectory() const { return listDirectory_; }
+  // The file list's names as shown, once listed (empty while a listing runs).
   QStringList FileNames() const;
   bool Listing() const { return listing_; }
   // Some directory of the tree is still being read.
@@ -94,14 +96,14 @@ private:
 
   // The tree: the volume at the top, the path down to `directory` made at
   // once, each directory's other entries read when it is opened.
-  void BuildTree(const QString& top);
-  QStandardItem* ItemFor(const QString& directory);
-  QStandardItem* AddDirectoryItem(QStandardItem* parent, int row, const QString& name, const QString& path);
+  void BuildTree(const std::string& top);
+  QStandardItem* ItemFor(const std::string& directory);
+  QStandardItem* AddDirectoryItem(QStandardItem* parent, int row, const std::string& name, const std::string& path);
   void ReadChildren(QStandardItem* item);
-  void ChildrenRead(const QString& path, quint64 tree, const QStringList& names);
+  void ChildrenRead(const std::string& path, quint64 tree, const std::vector<std::string>& names);
   void TreeCurrentChanged();
 
-  void ListFiles(const QString& directory);
+  void ListFiles(const std::string& directory);
   void FilesRead(quint64 generation, const QStringList& names);
   void CloseDown();
 
@@ -109,17 +111,15 @@ private:
   std::vector<Volume> volumes_;
   int volume_ = 0;
   // The directory last looked at on each volume, by volume path.
-  std::map<std::string, QString> lastOnVolume_;
+  std::map<std::string, std::string> lastOnVolume_;
   std::string kept_;
-  QString listDirectory_;
-  QString treeTop_;
+  std::string listDirectory_;
+  std::string treeTop_;
   quint64 generation_ = 0;  // of the file listing
   quint64 tree_ = 0;        // of the tree: a new volume makes a new tree
   int treeReads_ = 0;
   bool listing_ = false;
-  QHash<QString, QStandardItem*> items_;  // the tree's items by path
-  std::stop_source fileStop_;
-  std::stop_source treeStop_;
+  std::unordered_map<std::string, QStandardItem*> items_;  // the tree's items by path
   std::vector<Worker> workers_;
 
   QStandardItemModel* dirModel_ = nullptr;

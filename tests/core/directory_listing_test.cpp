@@ -55,6 +55,19 @@ TEST(DirectoryListing, RegularFilesByMaskInTheListsOrderAsTheirBytes) {
   EXPECT_THROW(ListFileNames(dir / "missing", "*.png"), FileError);
 }
 
+TEST(DirectoryListing, SubdirectoriesInTheListsOrderAsTheirBytes) {
+  testing::TempDir dir;
+  const std::string cp932Name = "\x93\xfa\x96\x7b";  // no UTF-8
+  for (const std::string& name : {std::string("night2"), std::string("Night1"), std::string(".hidden"), std::string("day.png"), cp932Name})
+    fs::create_directory(dir.Path() / name);
+  PutFile(dir / "file", "x");
+  fs::create_directory_symlink("night2", dir.Path() / "linked");
+  fs::create_symlink("none", dir.Path() / "dead");
+  EXPECT_EQ(ListDirectoryNames(dir.Path().string()),
+            (std::vector<std::string>{"day.png", "linked", "Night1", "night2", cp932Name}));
+  EXPECT_THROW(ListDirectoryNames(dir / "missing"), FileError);
+}
+
 TEST(DirectoryListing, OrderIgnoresLetterCaseThenBytes) {
   EXPECT_TRUE(ListOrder("a.png", "B.png"));
   EXPECT_TRUE(ListOrder("A.png", "a.png"));
