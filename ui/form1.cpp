@@ -304,7 +304,7 @@ void TForm1::CreateMenus() {
   connect(exit1, &QAction::triggered, this, [this] { close(); });
   connect(n06, &QAction::triggered, this, [this] { Guarded([this] { SaveAndExit(); }); });
   connect(n02, &QAction::triggered, this, [this] {
-    Guarded([this] { SaveDataFile(table_, EchoDataFileName, dialogs_, cnf_.Language); });
+    Guarded([this] { SaveDataFileInto("", true); });
   });
   connect(ndg1, &QAction::triggered, this, [this] { Guarded([this] { dialogs_.Message(SettingsReport(cnf_)); }); });
   connect(ndg2, &QAction::triggered, this, [this] { Guarded([this] { dialogs_.AskYesNo("ok"); }); });
@@ -703,12 +703,21 @@ void TForm1::RefreshShownImage() {
   }
 }
 
+bool TForm1::SaveDataFileInto(const std::string& dir, bool askOverwrite) {
+  const std::string path = dir.empty() ? std::string(EchoDataFileName) : dir + "/" + EchoDataFileName;
+  if (!askOverwrite) {
+    WriteDataFile(table_, path);
+    return true;
+  }
+  return SaveDataFile(table_, path, dialogs_, cnf_.Language);
+}
+
 void TForm1::SaveAndExit() {
   RefreshShownImage();
   closeFlag_ = true;
   hide();
   try {
-    WriteDataFile(table_, EchoDataFileName);
+    SaveDataFileInto("", false);
   } catch (...) {
     // The data are still only in memory: stay open, and let the close
     // question ask again.
@@ -727,7 +736,7 @@ bool TForm1::FormCloseQuery() {
       if (table_.IsModified()) {
         switch (dialogs_.AskYesNoCancel(PickText(msg::SaveEchoData, cnf_.Language))) {
           case Answer::Cancel: canClose = false; break;
-          case Answer::Yes: SaveDataFile(table_, EchoDataFileName, dialogs_, cnf_.Language); break;
+          case Answer::Yes: SaveDataFileInto("", true); break;
           case Answer::No: break;
         }
       }

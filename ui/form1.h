@@ -76,6 +76,11 @@ public:
   void ApplyLanguage();
   void OfferDataFile();
   void SaveAndExit();
+  // Writes "veltdata.csv" into the image directory `dir` ("" is the current
+  // one), after the overwrite question when `askOverwrite`. Every save of the
+  // tally into an image directory comes here; false when the observer
+  // declined. A write failure raises its error and leaves the file as it was.
+  bool SaveDataFileInto(const std::string& dir, bool askOverwrite);
 
   // --- Display ---
   void RebuildStrips();
