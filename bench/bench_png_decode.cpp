@@ -9,7 +9,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,52 +20,9 @@
 #include <png.h>
 #endif
 
+#include "bench/bench_memory.h"
 #include "png/byte_stream.h"
 #include "png/zuzizi.h"
-
-// Allocation accounting for the memory figure of the large decode: every
-// operator new of the process is counted while Tracking is on.
-namespace {
-std::atomic<bool> gTracking{false};
-std::atomic<int64_t> gLive{0}, gPeak{0};
-
-void* CountedAlloc(size_t size) {
-  auto* block = static_cast<size_t*>(std::malloc(size + 16));
-  if (!block) throw std::bad_alloc();
-  *block = size;
-  if (gTracking.load(std::memory_order_relaxed)) {
-    int64_t live = gLive += static_cast<int64_t>(size);
-    int64_t peak = gPeak.load();
-    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
-    }
-  }
-  return reinterpret_cast<char*>(block) + 16;
-}
-
-void CountedFree(void* p) {
-  if (!p) return;
-  auto* block = reinterpret_cast<size_t*>(static_cast<char*>(p) - 16);
-  if (gTracking.load(std::memory_order_relaxed)) gLive -= static_cast<int64_t>(*block);
-  std::free(block);
-}
-}  // namespace
-
-void* operator new(size_t size) { return CountedAlloc(size); }
-void* operator new[](size_t size) { return CountedAlloc(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAlloc(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
 
 namespace velt {
 namespace {
@@ -246,15 +202,13 @@ void BM_DecodeOurs_Large8(benchmark::State& state) {
   // What one decode allocates beyond what was live before it.
   MemoryStream source(image.file.data(), image.file.size());
   TZUZIZI png;
-  gLive = 0;
-  gPeak = 0;
-  gTracking = true;
+  velt_bench::StartCounting();
   png.LoadFromStream(source);
-  gTracking = false;
+  velt_bench::StopCounting();
   const double bitmap = static_cast<double>(png.EffectiveImage().Stride()) * png.Height();
   state.counters["bitmap_MiB"] = bitmap / 1048576.0;
-  state.counters["peak_alloc_MiB"] = static_cast<double>(gPeak.load()) / 1048576.0;
-  state.counters["beyond_bitmap_KiB"] = (static_cast<double>(gPeak.load()) - bitmap) / 1024.0;
+  state.counters["peak_alloc_MiB"] = static_cast<double>(velt_bench::PeakBytes()) / 1048576.0;
+  state.counters["beyond_bitmap_KiB"] = (static_cast<double>(velt_bench::PeakBytes()) - bitmap) / 1024.0;
 }
 void BM_InflateOnly_Spectrogram8(benchmark::State& state) { InflateOnly(state, Spectrogram8()); }
 void BM_InflateOnly_Spectrogram24(benchmark::State& state) { InflateOnly(state, Spectrogram24()); }

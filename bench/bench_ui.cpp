@@ -68,7 +68,7 @@ void BM_ImageSwitch(benchmark::State& state) {
   for (auto _ : state) {
     echo->setText(QString::number(step % 7));
     if (form.SelectedIndex() >= count - 1) {
-      form.ApplyFilePath(form.FileNames().front());  // back to the first image: the same work
+      form.ApplyFilePath(std::string(form.FileNames().front()));  // back to the first image: the same work
     } else {
       form.NextImage();
     }
@@ -101,7 +101,7 @@ void BM_ImageSwitchAndPaint(benchmark::State& state) {
   const int count = int(form.FileNames().size());
   for (auto _ : state) {
     if (form.SelectedIndex() >= count - 1) {
-      form.ApplyFilePath(form.FileNames().front());
+      form.ApplyFilePath(std::string(form.FileNames().front()));
     } else {
       form.NextImage();
     }

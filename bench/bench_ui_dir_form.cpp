@@ -96,7 +96,7 @@ BENCHMARK(BM_DirChooserFillYear)->Unit(benchmark::kMillisecond)->Iterations(5)->
 void BM_DirListingOnWindowThreadReference(benchmark::State& state) {
   Year& year = SharedYear();
   for (auto _ : state) {
-    std::vector<std::string> names = velt::ListFileNames(year.images, "*.png");
+    velt::NameList names = velt::ListFileNames(year.images, "*.png");
     benchmark::DoNotOptimize(names);
   }
 }

@@ -66,16 +66,41 @@ std::size_t EchoTable::Append(TEData0 record) {
   return i;
 }
 
-void EchoTable::AddFiles(const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
+template <typename Names>
+void EchoTable::AddNames(const Names& names) {
+  constexpr std::size_t ahead = 8;  // names whose index place is loaded ahead
+  if (records_.empty()) {
+    // Start-up without a data file: every name is new, unless listed twice.
+    Reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i + ahead < names.size()) index_.Prefetch(names[i + ahead]);
+      if (IndexOf(names[i]) == npos) Append(FreshRecord(names[i]));
+    }
+    return;
+  }
+  // Names already in the table learn their spelling; the others are added
+  // in a second pass, once the table has room for exactly them.
+  std::vector<std::uint32_t> missing;
+  std::uint32_t at = 0;
+  for (std::string_view name : names) {
     const std::size_t i = IndexOf(name);
     if (i == npos) {
-      Append(FreshRecord(name));
+      missing.push_back(at);
     } else if (records_[i].FileName != name && records_[i].ListedName.empty()) {
       records_[i].ListedName = name;
     }
+    ++at;
+  }
+  Reserve(records_.size() + missing.size());
+  for (std::uint32_t i : missing) {
+    const std::string_view name = names[i];
+    if (IndexOf(name) == npos) Append(FreshRecord(name));  // the list may name it twice
   }
 }
+
+void EchoTable::AddFiles(const std::vector<std::string>& names) { AddNames(names); }
+
+void EchoTable::AddFiles(const NameList& names) { AddNames(names); }
 
 TRecordFields EchoTable::GetRecord(std::string_view name) const {
   const TEData0* found = Find(name);

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/directory_listing.h"
 #include "core/file_names.h"
 #include "core/name_index.h"
 
@@ -81,6 +82,7 @@ public:
   // order. Existing records keep their values and places (and learn the
   // listing's spelling of their name, ListedName).
   void AddFiles(const std::vector<std::string>& names);
+  void AddFiles(const NameList& names);
 
   // The values of a record. A name that is not in the table gives what a
   // fresh record of that name would hold.
@@ -153,6 +155,8 @@ private:
   // Position of a name, or npos.
   std::size_t IndexOf(std::string_view name) const;
   TEData0 FreshRecord(std::string_view name) const;
+  template <typename Names>
+  void AddNames(const Names& names);
   std::size_t Append(TEData0 record);
   auto NameAt() const {
     return [this](std::size_t i) -> std::string_view { return records_[i].FileName; };

@@ -40,6 +40,12 @@ public:
     }
   }
 
+  // Starts loading the place where the name's search begins, so that a
+  // Find or Insert of it a little later does not wait for memory.
+  void Prefetch(std::string_view name) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(name) & Mask()]);
+  }
+
   // Adds a name that is not in the index yet.
   template <typename NameAt>
   void Insert(std::string_view name, std::size_t position, NameAt&& nameAt) {

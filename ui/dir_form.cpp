@@ -286,7 +286,7 @@ void TDirForm::ListFiles(const std::string& directory) {
   FileListBox1Change();
   // The main window's own listing, so that both lists agree.
   Spawn([this, generation, directory] {
-    const std::vector<std::string> names = Entries([&] { return ListFileNames(directory, "*.png"); });
+    const std::vector<std::string> names = Entries([&] { return ListFileNames(directory, "*.png").ToVector(); });
     QStringList shown;
     shown.reserve(qsizetype(names.size()));
     for (const std::string& name : names) shown.push_back(Shown(name));

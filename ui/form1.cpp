@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -31,6 +31,7 @@
 #include "core/mark_list_file.h"
 #include "png/zuzizi.h"
 #include "ui/drawing.h"
+#include "ui/name_list_model.h"
 #include "ui/image_box.h"
 #include "ui/picture.h"
 #include "ui/ui_font.h"
@@ -49,6 +50,19 @@ constexpr int Bevel = 2;
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 std::string S(const QString& s) { return s.toStdString(); }
+
+// Sets a flag for its lifetime.
+class ScopedFlag {
+public:
+  explicit ScopedFlag(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+  ~ScopedFlag() { flag_ = was_; }
+  ScopedFlag(const ScopedFlag&) = delete;
+  ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+  bool& flag_;
+  bool was_;
+};
 
 bool IsFile(const std::string& path) {
   struct stat st {};
@@ -148,7 +162,10 @@ void TForm1::CreateControls() {
   imageView_->setGeometry(Bevel, Bevel, MagnifierSize.width(), MagnifierSize.height());
 
   // Right column, top: the file list and the display range.
-  fileListBox1_ = Make<QListWidget>(panel4_, "FileListBox1");
+  fileListBox1_ = Make<QListView>(panel4_, "FileListBox1");
+  fileModel_ = new NameListModel(fileListBox1_);
+  fileModel_->SetNames(&files_);
+  fileListBox1_->setModel(fileModel_);
   fileListBox1_->setGeometry(Bevel, Bevel, 120, 127);
   fileListBox1_->setFocusPolicy(Qt::ClickFocus);
   fileListBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -233,7 +250,9 @@ void TForm1::CreateControls() {
   modifierRepeat_ = new QTimer(this);
   connect(modifierRepeat_, &QTimer::timeout, this, [this] { RepeatHeldModifier(); });
 
-  connect(fileListBox1_, &QListWidget::currentRowChanged, this, [this] { Guarded([this] { FileListBox1Change(); }); });
+  connect(fileListBox1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    if (!selecting_) Guarded([this] { FileListBox1Change(); });
+  });
   connect(spinEMax_, &QSpinBox::editingFinished, this, [this] { Guarded([this] { SpinEMaxExit(); }); });
   connect(spinEMin_, &QSpinBox::editingFinished, this, [this] { Guarded([this] { SpinEMinExit(); }); });
 }
@@ -378,7 +397,10 @@ QLineEdit* TForm1::Field(EntryField field) const {
 
 const QImage& TForm1::Picture() const { return imageM_->Image(); }
 
-int TForm1::SelectedIndex() const { return fileListBox1_->currentRow(); }
+int TForm1::SelectedIndex() const {
+  const QModelIndex current = fileListBox1_->currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
 
 // ---------------------------------------------------------------------------
 // Start-up
@@ -451,26 +473,27 @@ void TForm1::OfferDataFile() {
 // The file list
 
 void TForm1::ReadDirectory() {
-  files_ = ListFileNames(".", mask_);
-  QStringList shown;
-  shown.reserve(qsizetype(files_.size()));
-  for (const std::string& name : files_) shown.push_back(Q(ShownName(name)));
-  const QSignalBlocker block(fileListBox1_);
-  fileListBox1_->clear();
-  fileListBox1_->addItems(shown);
-  fileListBox1_->setCurrentRow(-1);
+  const ScopedFlag selecting(selecting_);
+  NameList listed = ListFileNames(".", mask_);
+  fileModel_->SetNames(nullptr);
+  files_ = std::move(listed);
+  fileModel_->SetNames(&files_);  // no row is current after a reset
 }
 
 void TForm1::SelectRow(int row) {
-  const QSignalBlocker block(fileListBox1_);
-  fileListBox1_->setCurrentRow(row);
-  if (row < 0) fileListBox1_->clearSelection();
+  // The list's own signal must not show the image: the caller does.
+  const ScopedFlag selecting(selecting_);
+  if (row < 0) {
+    fileListBox1_->selectionModel()->clear();
+  } else {
+    fileListBox1_->setCurrentIndex(fileModel_->index(row));
+  }
 }
 
 void TForm1::ApplyFilePath(const std::string& text) {
   if (text.empty()) return;
   const int row = SelectedIndex();
-  if (row >= 0 && SameIgnoringCase(text, CurrentDirectory() + "/" + files_[size_t(row)])) return;
+  if (row >= 0 && SameIgnoringCase(text, CurrentDirectory() + "/" + std::string(files_[size_t(row)]))) return;
 
   // Split into directory and file name; a text that names a directory is all
   // directory. Names are bytes: a cp932 trail byte is never a "/".
@@ -498,13 +521,8 @@ void TForm1::ApplyFilePath(const std::string& text) {
   if (namePart.empty()) return;
   const int current = SelectedIndex();
   if (current >= 0 && SameIgnoringCase(namePart, files_[size_t(current)])) return;
-  int found = -1;
-  for (size_t i = 0; i < files_.size(); ++i)
-    if (SameIgnoringCase(namePart, files_[i])) {
-      found = int(i);
-      break;
-    }
-  SelectRow(found);
+  const std::size_t found = files_.FindIgnoringCase(namePart);
+  SelectRow(found == NameList::npos ? -1 : int(found));
   FileListBox1Change();
   if (!IsFile(namePart)) throw VeltError(Substitute(msg::InvalidFileName, ShownName(text)));
 }
@@ -512,7 +530,7 @@ void TForm1::ApplyFilePath(const std::string& text) {
 void TForm1::FileListBox1Change() {
   const int row = SelectedIndex();
   if (row < 0) return;
-  const std::string& name = files_[size_t(row)];
+  const std::string name(files_[size_t(row)]);
   if (DebugBuild) dgLabel_->setText(Q(ShownName(CurrentDirectory() + "/" + name)));
   {
     TZUZIZI png;
@@ -536,14 +554,14 @@ void TForm1::NextImage() {
   CommitFields();
   const int row = SelectedIndex();
   if (row >= int(files_.size()) - 1) return;
-  ApplyFilePath(files_[size_t(row + 1)]);
+  ApplyFilePath(std::string(files_[size_t(row + 1)]));
 }
 
 void TForm1::PrevImage() {
   CommitFields();
   const int row = SelectedIndex();
   if (row <= 0) return;
-  ApplyFilePath(files_[size_t(row - 1)]);
+  ApplyFilePath(std::string(files_[size_t(row - 1)]));
 }
 
 // ---------------------------------------------------------------------------
@@ -607,7 +625,7 @@ void TForm1::FillFields() {
     mark_->setChecked(false);
     return;
   }
-  const std::string& name = files_[size_t(row)];
+  const std::string name(files_[size_t(row)]);
   ShowRecordName(name);
   const TRecordFields rec = table_.GetRecord(name);
   // A stored Time that is not a number (a hand-edited data file) is shown as

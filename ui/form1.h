@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/dialogs.h"
+#include "core/directory_listing.h"
 #include "core/echo_table.h"
 #include "core/messages.h"
 #include "settings/settings.h"
@@ -33,7 +34,7 @@ class QFrame;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QSpinBox;
 class QTimer;
@@ -41,6 +42,7 @@ class QTimer;
 namespace velt {
 
 class ImageBox;
+class NameListModel;
 
 // The automatic recompression on commit, given the image's file name, the
 // settings and the message boxes; answers whether the image counts as done.
@@ -141,7 +143,7 @@ public:
   const QImage& ViewOverlay() const { return overlay_; }
   // The names of the file list, in list order, as the directory gives their
   // bytes.
-  const std::vector<std::string>& FileNames() const { return files_; }
+  const NameList& FileNames() const { return files_; }
   int SelectedIndex() const;
 
 signals:
@@ -202,7 +204,7 @@ private:
   DisplayRange range_;
   FieldLayout layout_;
   QImage overlay_;
-  std::vector<std::string> files_;
+  NameList files_;
   std::string mask_ = "*.png";
   // The name of the record that echoF shows, as bytes (echoF shows it as
   // text).
@@ -233,7 +235,9 @@ private:
   ImageBox* imageVD_ = nullptr;
   ImageBox* imageVL_ = nullptr;
   ImageBox* imageView_ = nullptr;
-  QListWidget* fileListBox1_ = nullptr;
+  QListView* fileListBox1_ = nullptr;
+  NameListModel* fileModel_ = nullptr;
+  bool selecting_ = false;  // the window itself moves the selection
   QLabel* label6_ = nullptr;
   QLabel* label7_ = nullptr;
   QSpinBox* spinEMax_ = nullptr;

@@ -39,7 +39,7 @@ TEST_F(EchoTableTest, AddFilesMakesFreshRecordsInListOrder) {
   EXPECT_TRUE(noStamp.SlotText.empty());
   EXPECT_TRUE(noStamp.ObsMinutes.empty());
 
-  table.AddFiles({});
+  table.AddFiles(std::vector<std::string>{});
   EXPECT_EQ(table.Size(), 2u);
 }
 

@@ -10,7 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -113,7 +113,7 @@ TEST_F(Form1Test, StartsOnTheFirstImageWithoutADataFile) {
   TForm1& form = Start();
   EXPECT_TRUE(dialogs_.Log().empty());
   EXPECT_EQ(QDir::currentPath(), QDir(dir_.path()).canonicalPath());
-  EXPECT_EQ(form.FileNames(), std::vector<std::string>(std::begin(Names), std::end(Names)));
+  EXPECT_EQ(form.FileNames().ToVector(), std::vector<std::string>(std::begin(Names), std::end(Names)));
   EXPECT_EQ(form.SelectedIndex(), 0);
   EXPECT_EQ(Text("echoF"), Names[0]);
   EXPECT_EQ(Text("echoT"), "2026/12/01 00:00");
@@ -131,8 +131,8 @@ TEST_F(Form1Test, TheListHoldsThePngFilesSortedIgnoringCase) {
   for (const char* name : {"b.png", "A.PNG", ".hidden.png", "notes.txt"}) WriteFileBytes(StdPath(name), "x");
   QDir(dir_.path()).mkdir("folder.png");
   TForm1& form = Start();
-  EXPECT_EQ(form.FileNames(), (std::vector<std::string>{Names[0], Names[1], Names[2], "A.PNG", "b.png"}));
-  EXPECT_EQ(Child<QListWidget>("FileListBox1")->count(), 5);
+  EXPECT_EQ(form.FileNames().ToVector(), (std::vector<std::string>{Names[0], Names[1], Names[2], "A.PNG", "b.png"}));
+  EXPECT_EQ(Child<QListView>("FileListBox1")->model()->rowCount(), 5);
 }
 
 TEST_F(Form1Test, StartOffersTheDataFileAndReadsItOnYes) {
@@ -346,6 +346,40 @@ TEST_F(Form1Test, AnUnknownNameLosesTheSelectionAndTheNextStepStartsOver) {
   EXPECT_EQ(form.SelectedIndex(), 0);
 }
 
+// Selecting by name finds the list's entry whatever the letter case, the
+// first of names that differ only in case, also under its full path.
+TEST_F(Form1Test, SelectsByNameIgnoringCase) {
+  ASSERT_TRUE(QFile::copy(Path(Names[1]), Path("X.PNG")));
+  ASSERT_TRUE(QFile::copy(Path(Names[2]), Path("x.png")));
+  TForm1& form = Start();
+  ASSERT_EQ(form.FileNames().ToVector(), (std::vector<std::string>{Names[0], Names[1], Names[2], "X.PNG", "x.png"}));
+  const struct Case {
+    const char* why;
+    std::string text;
+    int row;
+    bool reported;  // no file of that very name
+  } cases[] = {
+      {"the first of two names that differ in case", "x.png", 3, false},
+      {"a full path", dir_.path().toStdString() + "/" + Names[1], 1, false},
+      {"another case of a listed name: selected, then reported", "2612010023.PNG", 2, true},
+      {"the other case twin by its own spelling", "X.PNG", 3, false},
+  };
+  for (const Case& c : cases) {
+    form.ApplyFilePath(Names[0]);
+    const std::size_t logged = dialogs_.Log().size();
+    bool reported = false;
+    try {
+      form.ApplyFilePath(c.text);
+    } catch (const VeltError&) {
+      reported = true;
+    }
+    EXPECT_EQ(form.SelectedIndex(), c.row) << c.why;
+    EXPECT_EQ(reported, c.reported) << c.why;
+    EXPECT_EQ(dialogs_.Log().size(), logged) << c.why;
+  }
+  EXPECT_EQ(ShownBackground(), Background(1));  // X.PNG is the copy of the second image
+}
+
 // A file name may hold "?" or "*": stepping onto such a file selects it, it
 // does not turn the list's mask into its name.
 TEST_F(Form1Test, StepsOntoANameWithWildcards) {
@@ -363,7 +397,8 @@ TEST_F(Form1Test, StepsOntoANameWithWildcards) {
 TEST_F(Form1Test, SelectingInTheListDropsUncommittedValues) {
   TForm1& form = Start();
   Type("EchoEcho", "5");
-  Child<QListWidget>("FileListBox1")->setCurrentRow(2);
+  auto* list = Child<QListView>("FileListBox1");
+  list->setCurrentIndex(list->model()->index(2, 0));
   EXPECT_EQ(Text("echoF"), Names[2]);
   EXPECT_EQ(form.Table().Find(Names[0])->EchoCount, "");
   EXPECT_FALSE(form.Table().IsModified());
@@ -652,7 +687,7 @@ TEST_F(Form1Test, ANameOfNoUtf8KeepsItsTallyAndBookmarkThroughARestart) {
     TForm1& form = Start();
     ASSERT_EQ(form.FileNames().size(), 4u);
     EXPECT_EQ(form.FileNames()[3], name);
-    EXPECT_EQ(Child<QListWidget>("FileListBox1")->item(3)->text(), "観測2612010015.png");
+    EXPECT_EQ(Child<QListView>("FileListBox1")->model()->index(3, 0).data().toString(), "観測2612010015.png");
     for (int i = 0; i < 3; ++i) form.NextImage();
     EXPECT_EQ(Text("echoF"), "観測2612010015.png");
     EXPECT_EQ(Text("echoT"), "2026/12/01 00:10");

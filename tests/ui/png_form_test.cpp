@@ -144,7 +144,7 @@ protected:
 
 TEST_F(Recompression, TheFirstChangedCommitRewritesTheImageOnce) {
   TForm1& form = Start(true);
-  ASSERT_EQ(form.FileNames(), names_);
+  ASSERT_EQ(form.FileNames().ToVector(), names_);
   form.NextImage();  // nothing typed: the commit changes nothing
   EXPECT_TRUE(Untouched(0));
   EXPECT_TRUE(Record(0).PngPending);
@@ -387,7 +387,7 @@ TEST_F(Batch, TheShownPictureAndTheRecordsStayAsTheyWere) {
   const QImage shown = form.Picture();
   const qint64 key = form.Picture().cacheKey();
   TPNGForm window(dialogs_, form.Settings(), &form);
-  EXPECT_TRUE(window.RecompressAll(form.FileNames()));
+  EXPECT_TRUE(window.RecompressAll(form.FileNames().ToVector()));
   EXPECT_EQ(form.Picture().cacheKey(), key);
   EXPECT_EQ(form.Picture(), shown);
   for (size_t i = 0; i < 3; ++i) {

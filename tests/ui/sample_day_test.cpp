@@ -38,7 +38,7 @@ TEST(SampleDay, TheWindowStepsThroughADay) {
   {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, dir.filePath("veltview").toStdString());
-    EXPECT_EQ(form.FileNames(), names);
+    EXPECT_EQ(form.FileNames().ToVector(), names);
     for (size_t i = 0; i < names.size(); ++i) {
       EXPECT_EQ(form.findChild<QLineEdit*>("echoF")->text().toStdString(), names[i]);
       EXPECT_EQ(form.Picture().size(), QSize(720, 720));
