@@ -10,6 +10,7 @@ set(VELT_INSTALLED_PROGRAMS
   veltview-png
   veltview-settings
   veltview-sample
+  veltview-report
 )
 foreach(program IN LISTS VELT_INSTALLED_PROGRAMS)
   if(TARGET ${program})
@@ -51,8 +52,9 @@ per ten minutes, shows each with magnified strips and a magnifier, reads
 times and durations under the pointer and keeps the echo counts typed for
 every image in veltdata.csv beside the images. Almost everything is done from
 the keyboard. With veltview-png (the PNG codec from the command line),
-veltview-settings (the settings file from a shell) and veltview-sample (a
-sample observation day).")
+veltview-settings (the settings file from a shell), veltview-sample (a
+sample observation day) and veltview-report (the hourly counts of a tally
+as the monthly bulletins collect them).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -261,8 +261,10 @@ bool ShowsAsItIs(std::string_view bytes) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '&'; });
 }
 
+bool ShownAsUtf8(std::string_view bytes) { return LongestUtf8Sequence(bytes) >= 3; }
+
 std::string ShownText(std::string_view bytes) {
-  if (ShowsAsItIs(bytes) || LongestUtf8Sequence(bytes) >= 3) return std::string(bytes);
+  if (ShowsAsItIs(bytes) || ShownAsUtf8(bytes)) return std::string(bytes);
   return Cp932ToUtf8(bytes);
 }
 

@@ -48,6 +48,10 @@ bool ShowsAsItIs(std::string_view bytes);
 // is no sign: two halfwidth katakana in cp932 are such bytes.
 std::string ShownText(std::string_view bytes);
 
+// Whether ShownText takes the bytes as UTF-8 (Japanese UTF-8 text), not as
+// cp932.
+bool ShownAsUtf8(std::string_view bytes);
+
 // A file name's bytes as the window shows them: UTF-8 when they are UTF-8,
 // otherwise cp932 (a name copied from a Windows machine).
 std::string ShownName(std::string_view bytes);

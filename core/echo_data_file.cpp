@@ -54,11 +54,12 @@ void WriteDataFile(EchoTable& table, const std::string& path) {
   WriteFileBytesKeepingBackup(path, BackupPathOf(path), text);
 }
 
+bool AskOverwrite(const std::string& path, Dialogs& dialogs, int language) {
+  return !FileExists(path) || dialogs.AskYesNo(path + PickText(msg::FileExistsOverwrite, language));
+}
+
 bool SaveDataFile(EchoTable& table, const std::string& path, Dialogs& dialogs, int language) {
-  if (FileExists(path) &&
-      !dialogs.AskYesNo(path + PickText(msg::FileExistsOverwrite, language))) {
-    return false;
-  }
+  if (!AskOverwrite(path, dialogs, language)) return false;
   WriteDataFile(table, path);
   return true;
 }

@@ -49,8 +49,12 @@ std::string BackupPathOf(const std::string& path);
 // the file and its backup stay as they were.
 void WriteDataFile(EchoTable& table, const std::string& path);
 
-// Asks before overwriting an existing file (path followed by the message of
-// the language), then WriteDataFile. Returns false when the user said No:
+// The overwrite question of every save that asks one: when a file exists at
+// the path, the path followed by the message of the language, Yes or No.
+// True when there is no file or the answer is Yes.
+bool AskOverwrite(const std::string& path, Dialogs& dialogs, int language);
+
+// Asks before overwriting an existing file (AskOverwrite), then WriteDataFile. Returns false when the user said No:
 // nothing was written and no backup made.
 bool SaveDataFile(EchoTable& table, const std::string& path, Dialogs& dialogs, int language);
 

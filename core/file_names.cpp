@@ -13,13 +13,8 @@ int TwoDigits(std::string_view s, std::size_t at) { return (s[at] - '0') * 10 + 
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Days from 1 January of year 1 of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(int year, int month, int day) {
+// Days since 1 March of year 0 of the proleptic Gregorian calendar.
+constexpr std::int64_t DaysFromCivil(int year, int month, int day) {
   // Counts March-based years so that the leap day ends the year.
   const std::int64_t y = month <= 2 ? year - 1 : year;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -30,7 +25,41 @@ std::int64_t DaysFromCivil(int year, int month, int day) {
   return era * 146097 + doe;  // days since 1 March of year 0
 }
 
+// The date of a day counted as DaysFromCivil counts it (time fields zero).
+CalendarFields CivilFromDays(std::int64_t days) {
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t doe = days - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  CalendarFields c;
+  c.Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  c.Month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  c.Year = static_cast<int>(era * 400 + yoe + (c.Month <= 2 ? 1 : 0));
+  return c;
+}
+
+constexpr std::int64_t kEpochDays = DaysFromCivil(1899, 12, 30);
+
 }  // namespace
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+CalendarFields CalendarOf(TObsTime time) {
+  if (time == NoStampTime) return {};
+  // Floor division: times before the epoch count back from it.
+  std::int64_t days = time / 1440;
+  std::int64_t minutes = time % 1440;
+  if (minutes < 0) minutes += 1440, --days;
+  CalendarFields c = CivilFromDays(days + kEpochDays);
+  c.Hour = static_cast<int>(minutes / 60);
+  c.Minute = static_cast<int>(minutes % 60);
+  return c;
+}
 
 ClockRef ClockRefOf(int year, int month) {
   return ClockRef{year / 100, year % 100, month};
@@ -48,8 +77,7 @@ TObsTime CalendarTime(int year, int month, int day, int hour, int minute) {
       day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
     return NoStampTime;
   }
-  static const std::int64_t kEpoch = DaysFromCivil(1899, 12, 30);
-  const std::int64_t days = DaysFromCivil(year, month, day) - kEpoch;
+  const std::int64_t days = DaysFromCivil(year, month, day) - kEpochDays;
   return days * 1440 + hour * 60 + minute;
 }
 

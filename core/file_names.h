@@ -40,6 +40,22 @@ inline constexpr TObsTime NoStampTime = TObsTime{999999999999} * 1440;
 // common year, hour 24, minute 60 ...).
 TObsTime CalendarTime(int year, int month, int day, int hour, int minute);
 
+// The calendar fields of an observation time.
+struct CalendarFields {
+  int Year = 0;
+  int Month = 0;  // 1 to 12
+  int Day = 0;    // 1 to 31
+  int Hour = 0;   // 0 to 23
+  int Minute = 0;
+};
+
+// The calendar date and time of a real observation time (the inverse of
+// CalendarTime); NoStampTime has none and gives zeros.
+CalendarFields CalendarOf(TObsTime time);
+
+// The number of days of a month of a year (28 to 31).
+int DaysInMonth(int year, int month);
+
 // The base of a name: without its extension (from the last "." on, unless a
 // "/" follows that "."). A name without "." is its own base. A path keeps its
 // directory: the ".bak" and ".ini" names are made from it.

@@ -89,6 +89,12 @@ inline constexpr TextPair DirectoryNameTooLong{
     "ディレクトリ名が長すぎます(255バイトまで)。\r画像のディレクトリは変更しませんでした。\r%s",
     "The directory name is too long (255 bytes at most).\rThe image directory was not changed.\r%s"};
 
+// The hourly counts window wrote one of its files; "%s" stands for its name.
+inline constexpr TextPair HourlySaved{"時間別集計を %s に保存しました。", "Hourly counts saved to %s."};
+// Records the hourly counts leave out; "%s" stands for their number.
+inline constexpr TextPair HourlyNoStamp{"タイムスタンプのない %s 件は集計外", "%s without a time stamp not counted"};
+inline constexpr TextPair HourlyUnreadable{"数値でない値の %s 件は集計外", "%s with a value that is no number not counted"};
+
 // Japanese only, whatever the language.
 inline constexpr std::string_view SettingsInvalid =
     "設定ファイルの中身が違います。\rデフォルト値を設定しました。";
@@ -115,12 +121,34 @@ inline constexpr TextPair N10{"表示(&V)", "View(&V)"};
 inline constexpr TextPair N11{"エコーデータの表示", "Echo Data"};
 inline constexpr TextPair N12{"マークの一覧表示", "Mark file list"};
 inline constexpr TextPair N13{"簡易グラフの表示(&G)", "Graph(&G)"};
+inline constexpr TextPair N14{"時間別集計(&H)", "Hourly counts(&H)"};
 inline constexpr TextPair N20{"設定(&C)", "Setup(&C)"};
 inline constexpr TextPair N21{"環境設定(&C)", "Setup(&C)"};
 inline constexpr TextPair N22{"設定値を保存", "Save setup..."};
 inline constexpr TextPair Help1{"ヘルプ(&H)", "Help(&H)"};
 inline constexpr TextPair Help2{"ヘルプ(&H)", "Help(Japanese)"};
 inline constexpr TextPair About1{"バージョン情報(&A)", "About(&A)"};
+
+// The hourly counts window.
+inline constexpr TextPair HourForm{"時間別集計", "Hourly counts"};
+inline constexpr TextPair HourFormRecalc{"再計算", "Recalculate"};
+inline constexpr TextPair HourFormClose{"閉じる", "Close"};
+inline constexpr TextPair HourFormSaveCsv{"hourly.csv に保存", "Save hourly.csv"};
+inline constexpr TextPair HourFormSaveTable{"hourly.txt に保存", "Save hourly.txt"};
+// The figures of the cell under the pointer: the hour's suffix, the unit of
+// the minutes, the word before a noise code, an hour without data; the
+// summary of the month ("%s" the number of hours).
+inline constexpr TextPair HourFormHour{"時", "h"};
+inline constexpr TextPair HourFormMinutes{"分", " min"};
+inline constexpr TextPair HourFormCode{"コード", "Code"};
+inline constexpr TextPair HourFormNoData{"データなし", "no data"};
+inline constexpr TextPair HourFormHours{"%s 時間分のデータ", "%s hours with data"};
+// The chart's title after the month.
+inline constexpr TextPair HourFormChartTitle{"時間別エコー数", "Hourly echo counts"};
+// The legend: the unit of the rates, the code cells, the cells without data.
+inline constexpr TextPair HourFormRateUnit{"個/時", "per hour"};
+inline constexpr TextPair HourFormCodeCells{"コード", "code"};
+inline constexpr TextPair HourFormEmptyCells{"データなし", "no data"};
 
 // The recompression window is in Japanese only, whatever the language.
 inline constexpr std::string_view PNGForm = "全pngファイルの再圧縮";
