@@ -293,6 +293,7 @@ void TForm1::CreateMenus() {
   QAction* n11 = item(n10_, "N11", caption::N11);
   QAction* n12 = item(n10_, "N12", caption::N12);
   QAction* n13 = item(n10_, "N13", caption::N13);
+  QAction* n14 = item(n10_, "N14", caption::N14);
 
   n20_ = menu("N20", caption::N20);
   QAction* n21 = item(n20_, "N21", caption::N21);
@@ -325,6 +326,7 @@ void TForm1::CreateMenus() {
   connect(n02, &QAction::triggered, this, [this] {
     Guarded([this] { SaveDataFileInto("", true); });
   });
+  connect(n14, &QAction::triggered, this, [this] { Guarded([this] { if (ShowHourly) ShowHourly(); }); });
   connect(ndg1, &QAction::triggered, this, [this] { Guarded([this] { dialogs_.Message(SettingsReport(cnf_)); }); });
   connect(ndg2, &QAction::triggered, this, [this] { Guarded([this] { dialogs_.AskYesNo("ok"); }); });
   connect(n1, &QAction::triggered, this, [this] {

@@ -128,6 +128,8 @@ public:
   std::function<void()> ShowGraph;
   std::function<void()> ShowEchoData;
   std::function<void()> ShowMarkList;
+  // The hourly counts window (View menu only).
+  std::function<void()> ShowHourly;
   // The batch recompression of the named files with its progress window;
   // answers whether it ran to its end. Installed with that window.
   std::function<bool(const std::vector<std::string>& names)> RecompressAll;

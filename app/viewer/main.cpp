@@ -12,6 +12,7 @@
 #include "ui/form1.h"
 #include "ui/graf_form.h"
 #include "ui/help_form.h"
+#include "ui/hourly_form.h"
 #include "ui/png_form.h"
 #include "ui/qt_dialogs.h"
 #include "ui/view_csv.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
 
   // The other windows, hidden, in this order: the About box, the directory
   // chooser, the text viewer, the settings dialog, the recompression window,
-  // the graph window and the help window.
+  // the graph window, the hourly counts window and the help window.
   velt::TAboutBox aboutBox(&form1);
   velt::TDirForm dirForm(&form1);
 
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
   // The graph window lives as long as the main window, which owns it.
   auto* grafForm = new velt::TGrafForm(form1.Table(), dialogs, &form1);
   form1.ShowGraph = [grafForm] { grafForm->ShowGraph(); };
+
+  // So does the hourly counts window, which reads the table and the settings.
+  auto* hourForm = new velt::THourForm(form1.Table(), form1.Settings(), dialogs, &form1);
+  form1.ShowHourly = [hourForm] { hourForm->ShowHourly(); };
 
   velt::THelpForm helpForm(&form1);
 
