@@ -14,7 +14,6 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 
 #include "core/cp932.h"
 #include "core/messages.h"
@@ -215,15 +214,6 @@ W* Make(QWidget* parent, const char* name, QRect geometry) {
 
 }  // namespace
 
-template <typename Body>
-void THourForm::Guarded(Body&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    dialogs_.ShowError(e.what());
-  }
-}
-
 THourForm::THourForm(const EchoTable& table, const TCnfData& cnf, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -262,10 +252,13 @@ THourForm::THourForm(const EchoTable& table, const TCnfData& cnf, Dialogs& dialo
 
   for (QWidget* w : std::initializer_list<QWidget*>{monthBox_, button1_, button2_, csvButton_, tableButton_})
     w->installEventFilter(this);
-  connect(monthBox_, &QComboBox::currentIndexChanged, this, [this](int i) { Guarded([this, i] { MonthBoxChange(i); }); });
-  connect(button2_, &QPushButton::clicked, this, [this] { Guarded([this] { Recalculate(); }); });
-  connect(csvButton_, &QPushButton::clicked, this, [this] { Guarded([this] { SaveFile(HourlyFile::Csv); }); });
-  connect(tableButton_, &QPushButton::clicked, this, [this] { Guarded([this] { SaveFile(HourlyFile::Table); }); });
+  connect(monthBox_, &QComboBox::currentIndexChanged, this,
+          [this](int i) { Guarded(dialogs_, [this, i] { MonthBoxChange(i); }); });
+  connect(button2_, &QPushButton::clicked, this, [this] { Guarded(dialogs_, [this] { Recalculate(); }); });
+  connect(csvButton_, &QPushButton::clicked, this,
+          [this] { Guarded(dialogs_, [this] { SaveFile(HourlyFile::Csv); }); });
+  connect(tableButton_, &QPushButton::clicked, this,
+          [this] { Guarded(dialogs_, [this] { SaveFile(HourlyFile::Table); }); });
   connect(button1_, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -301,7 +294,7 @@ void THourForm::ShowHourly() {
 
 void THourForm::FormShow() {
   ApplyLanguage();
-  Guarded([this] { Recalculate(); });
+  Guarded(dialogs_, [this] { Recalculate(); });
   if (monthBox_->isVisible())
     monthBox_->setFocus();
   else

@@ -137,8 +137,6 @@ protected:
   void hideEvent(QHideEvent* event) override;
 
 private:
-  template <typename Body>
-  void Guarded(Body&& body);
   void ApplyLanguage();
   void ShowMonth(YearMonth month);
   void PointerAt(std::optional<QPoint> at);

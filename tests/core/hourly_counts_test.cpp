@@ -14,7 +14,8 @@ namespace {
 // One hour's figures in one line, for comparing whole tallies.
 std::string Describe(const HourFigures& h) {
   char text[160];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d echo %lld long %lld other %lld min %lld rate %lld code '%s' n %d",
+  std::snprintf(text, sizeof text,
+                "%04d/%02d/%02d %02d echo %lld long %lld other %lld min %lld rate %lld code '%s' n %d",
                 h.When.Year, h.When.Month, h.When.Day, h.When.Hour, static_cast<long long>(h.Echo),
                 static_cast<long long>(h.LongEcho), static_cast<long long>(h.Other),
                 static_cast<long long>(h.Minutes), static_cast<long long>(h.Rate), h.Code.c_str(), h.Records);

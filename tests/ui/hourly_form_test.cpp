@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "app/sample/sample_day.h"
 #include "core/messages.h"
 #include "core/text_file.h"
 #include "ui/form1.h"
+#include "small_day.h"
 
 namespace velt {
 namespace {
@@ -348,19 +348,12 @@ TEST_F(HourFormTest, CaptionsFollowTheLanguageAndQOrCloseHideTheWindow) {
 // --- The View menu -----------------------------------------------------------
 
 TEST(HourFormInTheMainWindow, TheViewMenuItemAfterTheGraphShowsTheWindow) {
-  QTemporaryDir dir;
-  const QString previous = QDir::currentPath();
-  SampleDayOptions options;
-  options.Images = 3;
-  options.Width = 629;
-  options.Height = 400;
-  const std::vector<std::string> names = MakeSampleDay(dir.path().toStdString(), options);
-  WriteFileBytes(dir.filePath("veltdata.csv").toStdString(),
-                 names[0] + ",,4,0,0,10,\r\n" + names[1] + ",,7,1,0,10,NS\r\n");
+  const SmallDay day(3);
+  WriteFileBytes(day.Path("veltdata.csv"), day.names[0] + ",,4,0,0,10,\r\n" + day.names[1] + ",,7,1,0,10,NS\r\n");
   {
     ScriptedDialogs dialogs;
     dialogs.Script(Answer::Yes);  // read the data file
-    TForm1 form(dialogs, dir.filePath("veltview").toStdString());
+    TForm1 form(dialogs, day.ProgramPath());
     auto* hourly = new THourForm(form.Table(), form.Settings(), dialogs, &form);
     form.ShowHourly = [hourly] { hourly->ShowHourly(); };
 
@@ -379,7 +372,6 @@ TEST(HourFormInTheMainWindow, TheViewMenuItemAfterTheGraphShowsTheWindow) {
     hourly->close();
     form.hide();
   }
-  QDir::setCurrent(previous);
 }
 
 }  // namespace
