@@ -9,6 +9,10 @@
 // The graph redraws at every step of its track bar: one drawing sorts the
 // table, reads it and draws the plot. Its reference is the sort and the read
 // of the table alone.
+//
+// The hourly counts window reads the table whenever it is shown and on
+// "再計算": the figures of every hour, the month's chart drawn and painted.
+// Its reference is the figures alone.
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +25,10 @@
 #include "bench/bench_series.h"
 #include "core/dialogs.h"
 #include "core/echo_table.h"
+#include "core/hourly_counts.h"
+#include "settings/settings.h"
 #include "ui/graf_form.h"
+#include "ui/hourly_form.h"
 #include "ui/view_csv.h"
 
 namespace {
@@ -90,5 +97,32 @@ void BM_GraphSeriesOnlyYear(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(table.Size()));
 }
 BENCHMARK(BM_GraphSeriesOnlyYear)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_HourFormRecalculateYear(benchmark::State& state) {
+  velt_bench::Application();
+  velt::ScriptedDialogs dialogs;
+  velt::TCnfData cnf;
+  cnf.NoiseKey1 = "流星";
+  velt::THourForm form(YearTable(), cnf, dialogs);
+  form.ShowHourly();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    form.Recalculate();
+    form.repaint();
+  }
+  if (!dialogs.Log().empty()) state.SkipWithError(dialogs.Log().front().text.c_str());
+  if (form.Tally().Hours.size() != YearTable().Size() / 6) state.SkipWithError("hours lost in the window");
+  form.hide();
+  state.SetItemsProcessed(state.iterations() * int64_t(YearTable().Size()));
+}
+BENCHMARK(BM_HourFormRecalculateYear)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_HourFormFiguresOnlyYear(benchmark::State& state) {
+  const velt::EchoTable& table = YearTable();
+  const velt::CodeMatcher codes(velt::ReportCodes({"流星"}));
+  for (auto _ : state) benchmark::DoNotOptimize(velt::HourlyCounts(table.Records(), codes).Hours.size());
+  state.SetItemsProcessed(state.iterations() * int64_t(table.Size()));
+}
+BENCHMARK(BM_HourFormFiguresOnlyYear)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
