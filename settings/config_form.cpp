@@ -111,7 +111,7 @@ std::string CutSettingsText(std::string_view text) {
 }
 
 DirectoryChoice ChooseDataDir(const std::string& typed, const std::string& dataDir) {
-  if (typed == dataDir) return {DirectoryVerdict::Unchanged, dataDir};
+  if (typed == dataDir || typed == ShownName(dataDir)) return {DirectoryVerdict::Unchanged, dataDir};
   namespace fs = std::filesystem;
   std::error_code error;
   if (typed.empty() || !fs::is_directory(fs::path(typed), error)) return {DirectoryVerdict::NotFound, dataDir};
@@ -237,7 +237,7 @@ bool TConfigForm::Execute(TCnfData& cnf) {
 
 void TConfigForm::FormCreate() {
   const TCnfData& cnf = *cnf_;
-  dirName_->setText(Q(cnf.DataDir));
+  dirName_->setText(Q(ShownName(cnf.DataDir)));
   cbOtherData_->setChecked(cnf.UseOther);
   cbMark_->setChecked(cnf.LoadMarks);
   cbPng_->setChecked(cnf.AutoRecompress);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -53,8 +54,12 @@ std::int32_t GetInt32(std::span<const std::uint8_t, SettingsFileSize> bytes, std
   return static_cast<std::int32_t>(v);
 }
 
+// A text that is not UTF-8 is a path whose bytes the file system gave as they
+// are (a directory named in cp932 on a Windows machine): it is kept as those
+// bytes, which are the file's own encoding already.
 void PutText(SettingsImage& image, std::size_t at, const std::string& text) {
-  const std::string bytes = Utf8ToCp932(text, kTextField - 1);
+  const std::string bytes =
+      IsUtf8(text) ? Utf8ToCp932(text, kTextField - 1) : text.substr(0, std::min(text.size(), kTextField - 1));
   image[at] = static_cast<std::uint8_t>(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) image[at + 1 + i] = static_cast<std::uint8_t>(bytes[i]);
 }

@@ -74,6 +74,16 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The settings file keeps a directory in cp932, which reads back as UTF-8: a
+// directory whose name the file system holds in cp932 bytes (copied from a
+// Windows machine) is found under that spelling.
+std::string ExistingDirectory(const std::string& dir) {
+  if (dir.empty() || IsDirectory(dir)) return dir;
+  for (const std::string& spelling : OtherSpellings(dir))
+    if (IsDirectory(spelling)) return spelling;
+  return dir;
+}
+
 bool SameDirectory(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
@@ -438,6 +448,7 @@ void TForm1::ApplySettings() {
   // the window out of line with the settings (labels, Time conversion): the
   // other steps run first, then its error is reported.
   std::exception_ptr directoryError;
+  cnf_.DataDir = ExistingDirectory(cnf_.DataDir);
   if (!cnf_.DataDir.empty() && IsDirectory(cnf_.DataDir)) {
     try {
       ApplyFilePath(cnf_.DataDir);

@@ -139,6 +139,19 @@ TEST_F(SettingsTest, SaveAndLoad) {
   EXPECT_EQ(loaded.SettingsPath, dir / "VeltViewW.ini");
 }
 
+TEST_F(SettingsTest, ADirectoryNamedInCp932KeepsItsBytes) {
+  // The file system gives such a name as cp932 bytes, which are not UTF-8:
+  // the file holds them as they are, and they read back as the UTF-8 text.
+  cnf.DataDir = "/data/\x8a\xcf\x91\xaa";
+  SaveSettings(cnf);
+  const std::string bytes = FileBytes(dir / "VeltViewW.ini");
+  EXPECT_EQ(bytes.substr(793, 11), "\x0a/data/\x8a\xcf\x91\xaa");
+  TCnfData loaded;
+  DefaultSettings(loaded, program);
+  LoadSettings(loaded, program, dialogs);
+  EXPECT_EQ(loaded.DataDir, "/data/観測");
+}
+
 TEST_F(SettingsTest, InvalidFilesGiveTheMessageAndTheDefaults) {
   const std::string valid = Image({{4, Bytes({1})}, {8, Bytes({1, 0, 0, 0})}});
   struct Case {

@@ -401,6 +401,14 @@ TEST_F(ConfigFormTest, TheImageDirectory) {
   EXPECT_EQ(dialogs_.Log()[0].text, Substitute(msg::DirectoryNotFound.en, "/nowhere"));
 }
 
+TEST(ConfigFormRules, ADirectoryNamedInCp932IsUnchangedAsItIsShown) {
+  // The field shows the name readably; left as shown, the directory keeps its bytes.
+  const std::string dataDir = "/nowhere/\x8a\xcf\x91\xaa";
+  const DirectoryChoice choice = ChooseDataDir("/nowhere/観測", dataDir);
+  EXPECT_EQ(choice.verdict, DirectoryVerdict::Unchanged);
+  EXPECT_EQ(choice.dataDir, dataDir);
+}
+
 TEST_F(ConfigFormTest, ChangeAsksTheChooserAndOnlyFillsTheField) {
   chooser_.directory = "/chosen/dir";
   chooser_.answer = false;

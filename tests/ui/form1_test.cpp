@@ -167,6 +167,25 @@ TEST_F(Form1Test, StartWithNoToTheDataFileLeavesEveryImageUnfilled) {
   EXPECT_EQ(Text("EchoTime"), "10");
 }
 
+TEST_F(Form1Test, AnImageDirectoryNamedInCp932IsFoundFromTheSettings) {
+  // A night copied from a Windows machine keeps its directory's cp932 bytes;
+  // the settings file keeps them too and reads them back as UTF-8.
+  const std::string night = dir_.path().toStdString() + "/\x8a\xcf\x91\xaa";  // 観測 in cp932
+  ASSERT_TRUE(std::filesystem::create_directory(night));
+  WriteSpectrogram(Path("night.png"), Background(0), 61);  // Qt cannot name a file in cp932
+  std::filesystem::rename(StdPath("night.png"), night + "/" + Names[0]);
+  TCnfData cnf = DefaultCnf();
+  cnf.DataDir = night;
+  WriteSettings(cnf);
+  TForm1& form = Start();
+  EXPECT_TRUE(dialogs_.Log().empty()) << LogText();
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(night));
+  EXPECT_EQ(form.FileNames().ToVector(), std::vector<std::string>{Names[0]});
+  form_.reset();
+  QDir::setCurrent(previousDir_);
+  std::filesystem::remove_all(night);  // nor remove it
+}
+
 TEST_F(Form1Test, MarksAreRestoredOnlyWithLoadMarks) {
   WriteFileBytes(StdPath("marklist.txt"), std::string(Names[1]) + "\r\n");
   {
