@@ -2,8 +2,11 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <utility>
@@ -181,6 +184,27 @@ NameList ListFileNames(const std::string& directory, std::string_view mask) {
 
 std::vector<std::string> ListDirectoryNames(const std::string& directory) {
   return ListEntries(directory, DT_DIR, [](const std::string&) { return true; }).ToVector();
+}
+
+std::string CurrentDirectory() {
+  std::string path(4096, '\0');
+  while (!::getcwd(path.data(), path.size())) {
+    if (errno != ERANGE) return ".";
+    path.resize(path.size() * 2);
+  }
+  path.resize(std::strlen(path.c_str()));
+  return path;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool SameDirectory(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace velt

@@ -91,6 +91,15 @@ bool ListOrder(std::string_view a, std::string_view b);
 // directory cannot be read.
 NameList ListFileNames(const std::string& directory, std::string_view mask);
 
+// The process's current directory as an absolute path; "." when it cannot
+// be named (it was removed).
+std::string CurrentDirectory();
+// Whether a directory exists at the path (links followed).
+bool IsDirectory(const std::string& path);
+// Whether both paths name the same directory (or file): false when either
+// does not exist.
+bool SameDirectory(const std::string& a, const std::string& b);
+
 // The names of the subdirectories of the directory (and of links to them),
 // hidden ones left out, in the list's order. Throws FileError when the
 // directory cannot be read.

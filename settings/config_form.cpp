@@ -10,7 +10,6 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <type_traits>
-#include <charconv>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -24,17 +23,6 @@ namespace {
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-// A whole number, with an optional sign and blanks around it.
-std::optional<int> WholeNumber(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 constexpr RangeFields DesignRanges{};
 
@@ -124,33 +112,6 @@ DirectoryChoice ChooseDataDir(const std::string& typed, const std::string& dataD
   }
   if (CutSettingsText(path) != path) return {DirectoryVerdict::TooLong, dataDir};
   return {DirectoryVerdict::Taken, path};
-}
-
-// ---------------------------------------------------------------------------
-// RangeSpin
-
-QValidator::State RangeSpin::validate(QString& input, int& pos) const {
-  // Any number, also beyond the limits, may be typed; the field brings it
-  // into its limits when it is left.
-  for (QChar c : input)
-    if (!c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char('+') && c != QLatin1Char(' '))
-      return QValidator::Invalid;
-  const QValidator::State state = QSpinBox::validate(input, pos);
-  return state == QValidator::Invalid ? QValidator::Intermediate : state;
-}
-
-void RangeSpin::fixup(QString&) const {
-  // Leaving() has already brought the text into the limits.
-}
-
-void RangeSpin::focusOutEvent(QFocusEvent* event) {
-  emit Leaving(text());
-  QSpinBox::focusOutEvent(event);
-}
-
-void RangeSpin::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) emit Leaving(text());
-  QSpinBox::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------------------

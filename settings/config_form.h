@@ -15,6 +15,7 @@
 #include "core/dialogs.h"
 #include "core/directory_chooser.h"
 #include "settings/settings.h"
+#include "ui/range_spin.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -74,24 +75,6 @@ struct DirectoryChoice {
 DirectoryChoice ChooseDataDir(const std::string& typed, const std::string& dataDir);
 
 // --- The dialog ---
-
-// The range fields: a text typed beyond the limits stays in the field until
-// it is left, where Leaving() lets the dialog apply its rule first.
-class RangeSpin : public QSpinBox {
-  Q_OBJECT
-public:
-  using QSpinBox::QSpinBox;
-
-signals:
-  // The field is being left (focus out, or Return) with this text.
-  void Leaving(const QString& text);
-
-protected:
-  QValidator::State validate(QString& input, int& pos) const override;
-  void fixup(QString& input) const override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-};
 
 class TConfigForm : public QDialog {
   Q_OBJECT

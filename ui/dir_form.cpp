@@ -47,16 +47,6 @@ std::string CleanPath(const std::string& path) {
   return clean;
 }
 
-bool IsDirectory(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
-}
-
-std::string CurrentDirectory() {
-  std::error_code error;
-  return std::filesystem::current_path(error).string();
-}
-
 std::string PathOf(const QModelIndex& index) { return index.data(TDirForm::PathRole).toByteArray().toStdString(); }
 
 // The row that stands for the entries of a directory not yet read: it gives

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <exception>
 
 #include "core/build_config.h"
@@ -34,6 +33,7 @@
 #include "ui/name_list_model.h"
 #include "ui/image_box.h"
 #include "ui/picture.h"
+#include "ui/range_spin.h"
 #include "ui/ui_font.h"
 
 namespace velt {
@@ -69,11 +69,6 @@ bool IsFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The settings file keeps a directory in cp932, which reads back as UTF-8: a
 // directory whose name the file system holds in cp932 bytes (copied from a
 // Windows machine) is found under that spelling.
@@ -82,22 +77,6 @@ std::string ExistingDirectory(const std::string& dir) {
   for (const std::string& spelling : OtherSpellings(dir))
     if (IsDirectory(spelling)) return spelling;
   return dir;
-}
-
-bool SameDirectory(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
-std::string CurrentDirectory() {
-  std::string path(4096, '\0');
-  while (!::getcwd(path.data(), path.size())) {
-    if (errno != ERANGE) return ".";
-    path.resize(path.size() * 2);
-  }
-  path.resize(std::strlen(path.c_str()));
-  return path;
 }
 
 QFrame* MakePanel(QWidget* parent, const char* name, bool bevelled) {
@@ -122,6 +101,7 @@ W* Make(QWidget* parent, const char* name) {
 
 TForm1::TForm1(Dialogs& dialogs, std::string programPath, AutoRecompressHook autoRecompress, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), programPath_(std::move(programPath)) {
+  SaveDialog1 = [this] { return RunSaveDialog1(); };
   if (autoRecompress)
     table_.SetRecompressHook([this, hook = std::move(autoRecompress)](const std::string& fileName) {
       return hook(fileName, cnf_, dialogs_);
@@ -185,14 +165,14 @@ void TForm1::CreateControls() {
   label6_ = Make<QLabel>(panel4_, "Label6");
   label6_->setText("f1(High)");
   label6_->setGeometry(6, 139, 50, 16);
-  spinEMax_ = Make<QSpinBox>(panel4_, "SpinEMax");
+  spinEMax_ = Make<RangeSpin>(panel4_, "SpinEMax");
   spinEMax_->setGeometry(56, 136, 57, 21);
   label7_ = Make<QLabel>(panel4_, "Label7");
   label7_->setText("f2(Low)");
   label7_->setGeometry(6, 163, 50, 16);
-  spinEMin_ = Make<QSpinBox>(panel4_, "SpinEMin");
+  spinEMin_ = Make<RangeSpin>(panel4_, "SpinEMin");
   spinEMin_->setGeometry(56, 160, 57, 21);
-  for (QSpinBox* spin : {spinEMax_, spinEMin_}) {
+  for (RangeSpin* spin : {spinEMax_, spinEMin_}) {
     spin->setFocusPolicy(Qt::ClickFocus);
     if (auto* edit = spin->findChild<QLineEdit*>()) edit->setFocusPolicy(Qt::ClickFocus);
     spin->setKeyboardTracking(false);
@@ -263,93 +243,9 @@ void TForm1::CreateControls() {
   connect(fileListBox1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
     if (!selecting_) Guarded([this] { FileListBox1Change(); });
   });
-  connect(spinEMax_, &QSpinBox::editingFinished, this, [this] { Guarded([this] { SpinEMaxExit(); }); });
-  connect(spinEMin_, &QSpinBox::editingFinished, this, [this] { Guarded([this] { SpinEMinExit(); }); });
-}
-
-void TForm1::CreateMenus() {
-  QMenuBar* bar = menuBar();
-  bar->setObjectName("MainMenu1");
-  bar->setNativeMenuBar(false);
-
-  auto item = [this](QMenu* menu, const char* name, const TextPair& caption) {
-    QAction* action = menu->addAction(Q(caption.ja));
-    action->setObjectName(name);
-    captioned_.push_back({action, &caption});
-    return action;
-  };
-  auto menu = [this, bar](const char* name, const TextPair& caption) {
-    QMenu* m = bar->addMenu(Q(caption.ja));
-    m->setObjectName(name);
-    m->menuAction()->setObjectName(name);
-    captioned_.push_back({m->menuAction(), &caption});
-    return m;
-  };
-
-  n00_ = menu("N00", caption::N00);
-  QAction* n01 = item(n00_, "N01", caption::N01);
-  n00_->addSeparator();
-  QAction* n02 = item(n00_, "N02", caption::N02);
-  QAction* n03 = item(n00_, "N03", caption::N03);
-  n00_->addSeparator();
-  QAction* n04 = item(n00_, "N04", caption::N04);
-  n00_->addSeparator();
-  QAction* n05 = item(n00_, "N05", caption::N05);
-  n00_->addSeparator();
-  QAction* n06 = item(n00_, "N06", caption::N06);
-  QAction* exit1 = item(n00_, "Exit1", caption::Exit1);
-
-  n10_ = menu("N10", caption::N10);
-  QAction* n11 = item(n10_, "N11", caption::N11);
-  QAction* n12 = item(n10_, "N12", caption::N12);
-  QAction* n13 = item(n10_, "N13", caption::N13);
-  QAction* n14 = item(n10_, "N14", caption::N14);
-
-  n20_ = menu("N20", caption::N20);
-  QAction* n21 = item(n20_, "N21", caption::N21);
-  n20_->addSeparator();
-  QAction* n22 = item(n20_, "N22", caption::N22);
-
-  help1_ = menu("Help1", caption::Help1);
-  QAction* help2 = item(help1_, "Help2", caption::Help2);
-  QAction* about1 = item(help1_, "About1", caption::About1);
-
-  // The Debug menu keeps its Japanese captions in every language.
-  ndg0_ = bar->addMenu(Q(caption::NDG0));
-  ndg0_->setObjectName("NDG0");
-  ndg0_->menuAction()->setObjectName("NDG0");
-  QAction* ndg1 = ndg0_->addAction(Q(caption::NDG1));
-  ndg1->setObjectName("NDG1");
-  QAction* ndg2 = ndg0_->addAction(Q(caption::NDG2));
-  ndg2->setObjectName("NDG2");
-  QAction* n1 = ndg0_->addAction(Q(caption::N1));
-  n1->setObjectName("N1");
-
-  dgLabel_ = bar->addAction(QString());
-  dgLabel_->setObjectName("DGLabel");
-  dgLabel2_ = bar->addAction(QString());
-  dgLabel2_->setObjectName("DGLabel2");
-
-  // The commands of the window itself.
-  connect(exit1, &QAction::triggered, this, [this] { close(); });
-  connect(n06, &QAction::triggered, this, [this] { Guarded([this] { SaveAndExit(); }); });
-  connect(n02, &QAction::triggered, this, [this] {
-    Guarded([this] { SaveDataFileInto("", true); });
-  });
-  connect(n14, &QAction::triggered, this, [this] { Guarded([this] { if (ShowHourly) ShowHourly(); }); });
-  connect(ndg1, &QAction::triggered, this, [this] { Guarded([this] { dialogs_.Message(SettingsReport(cnf_)); }); });
-  connect(ndg2, &QAction::triggered, this, [this] { Guarded([this] { dialogs_.AskYesNo("ok"); }); });
-  connect(n1, &QAction::triggered, this, [this] {
-    Guarded([this] {
-      dialogs_.Message("ImageView\r  Width:" + std::to_string(imageView_->width()) + "\r Height:" +
-                       std::to_string(imageView_->height()) + "\rImageM.Width:" + std::to_string(imageM_->width()) +
-                       "\rImageM.Picture.Bitmap.Width:" + std::to_string(Picture().width()) + "\r");
-    });
-  });
-
-  // Commands that other windows carry; until they exist the items are shown
-  // disabled rather than doing nothing.
-  for (QAction* later : {n01, n03, n04, n05, n11, n12, n13, n21, n22, help2, about1}) later->setEnabled(false);
+  // A range field is judged as it is left, whatever was typed into it.
+  connect(spinEMax_, &RangeSpin::Leaving, this, [this] { Guarded([this] { SpinEMaxExit(); }); });
+  connect(spinEMin_, &RangeSpin::Leaving, this, [this] { Guarded([this] { SpinEMinExit(); }); });
 }
 
 void TForm1::LayoutControls() {
@@ -422,11 +318,11 @@ void TForm1::FormCreate() {
   LayoutControls();
   closeFlag_ = false;
   pointer_.Reset();
-  ndg0_->menuAction()->setVisible(DebugBuild);
+  if (ndg0_) ndg0_->menuAction()->setVisible(DebugBuild);
   dgLabel_->setVisible(DebugBuild);
   dgLabel2_->setVisible(true);
   table_.InitTable();
-  ReadDirectory();  // the list starts on the process's current directory
+  SetFileNames(ListFileNames(".", mask_));  // the list starts on the process's current directory
   DefaultSettings(cnf_, programPath_);
   LoadSettings(cnf_, programPath_, dialogs_);
   // Each step that reads a file reports its own failure, and the start-up
@@ -485,12 +381,19 @@ void TForm1::OfferDataFile() {
 // ---------------------------------------------------------------------------
 // The file list
 
-void TForm1::ReadDirectory() {
+void TForm1::SetFileNames(NameList listed) {
   const ScopedFlag selecting(selecting_);
-  NameList listed = ListFileNames(".", mask_);
   fileModel_->SetNames(nullptr);
   files_ = std::move(listed);
   fileModel_->SetNames(&files_);  // no row is current after a reset
+}
+
+void TForm1::EnterDirectory(const std::string& dir) {
+  // Listed first: a directory that cannot be read leaves the window where
+  // it was, its list, its current directory and its table in line.
+  NameList listed = ListFileNames(dir, mask_);
+  if (::chdir(dir.c_str()) != 0) throw FileError::FromErrno(ShownName(dir));
+  SetFileNames(std::move(listed));
 }
 
 void TForm1::SelectRow(int row) {
@@ -519,16 +422,16 @@ void TForm1::ApplyFilePath(const std::string& text) {
     if (slash != std::string::npos) dirPart = slash == 0 ? "/" : text.substr(0, slash);
   }
   if (!dirPart.empty() && !SameDirectory(dirPart, ".")) {
-    if (::chdir(dirPart.c_str()) != 0) throw FileError::FromErrno(ShownName(dirPart));
-    ReadDirectory();
+    EnterDirectory(dirPart);
     FileListBox1Change();  // no selection: the shown image stays
   }
 
   // A wildcard makes a new mask, unless a file has that very name (as it may
   // here, and the list then holds it).
   if (namePart.find_first_of("*?") != std::string::npos && !IsFile(namePart)) {
+    NameList listed = ListFileNames(".", namePart);
     mask_ = namePart;
-    ReadDirectory();
+    SetFileNames(std::move(listed));
     return;
   }
   if (namePart.empty()) return;
@@ -592,7 +495,11 @@ void TForm1::RebuildStrips() {
 }
 
 void TForm1::SpinEMaxExit() {
-  const int v = range_.LeaveHigh(spinEMax_->value());
+  // The field's text, not its last accepted value: a number typed beyond the
+  // limits is brought into them, any other text counts as the lowest allowed
+  // value.
+  const int v = range_.LeaveHigh(WholeNumber(S(spinEMax_->text())).value_or(range_.HighLimits().low));
+  spinEMax_->setValue(v);
   const QSignalBlocker block(spinEMin_);
   spinEMin_->setMaximum(range_.LowLimits().high);
   cnf_.DispMax = v;
@@ -600,7 +507,8 @@ void TForm1::SpinEMaxExit() {
 }
 
 void TForm1::SpinEMinExit() {
-  const int v = range_.LeaveLow(spinEMin_->value());
+  const int v = range_.LeaveLow(WholeNumber(S(spinEMin_->text())).value_or(range_.LowLimits().low));
+  spinEMin_->setValue(v);
   const QSignalBlocker block(spinEMax_);
   spinEMax_->setMinimum(range_.HighLimits().low);
   cnf_.DispMin = v;

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,7 @@
 
 class QAction;
 class QCheckBox;
+class QFileDialog;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -43,6 +45,13 @@ namespace velt {
 
 class ImageBox;
 class NameListModel;
+class RangeSpin;
+
+// The save dialog of the command that saves the echo data under another
+// name: CSV files or all files, the suffix "csv" added to a bare name, opening
+// in the image directory, and no overwrite question of its own (the save asks
+// its own).
+QFileDialog* MakeSaveDialog1(QWidget* parent);
 
 // The automatic recompression on commit, given the image's file name, the
 // settings and the message boxes; answers whether the image counts as done.
@@ -83,6 +92,47 @@ public:
   // tally into an image directory comes here; false when the observer
   // declined. A write failure raises its error and leaves the file as it was.
   bool SaveDataFileInto(const std::string& dir, bool askOverwrite);
+
+  // --- Menu commands (ui/form1_menu.cpp) ---
+  // File
+  void N01Click();  // choose the image directory
+  void N02Click();  // save the echo data into the image directory
+  void N03Click();  // save the echo data under another name
+  void N04Click();  // file-size report
+  void N05Click();  // recompress every listed image
+  void N06Click();  // save the echo data and exit, asking nothing
+  void Exit1Click();
+  // View
+  void N11Click();  // the echo data in the text viewer
+  void N12Click();  // the marked files in the text viewer
+  void N13Click();  // the graph window
+  void N14Click();  // the hourly counts window
+  // Settings
+  void N21Click();  // the settings dialog, then its settings applied
+  void N22Click();  // save the settings
+  // Help
+  void Help2Click();
+  void About1Click();
+  // Debug (the menu exists in a debug build only)
+  void NDG1Click();  // settings report
+  void NDG2Click();  // a test question
+  void N1Click();    // image sizes
+
+  // The change of image directory to `dir`, leaving `leaving` (the current
+  // directory when empty): the save question while the data still belong to
+  // the directory being left, and their save into it; the new directory's
+  // list; the table emptied of the old directory's records and marks (its
+  // mark list is not written); the offer to read the new directory's data
+  // file; a record for each listed image; the fields emptied; the first image
+  // shown. Its mark list is not read.
+  // Returns false, with nothing changed, when the observer declined to
+  // overwrite the data file of the directory being left after asking to save.
+  // Raises the error, with the window still on the directory being left and
+  // the table as it was, when that save fails or the new directory cannot be
+  // listed or entered. Failures after the move (a data file that cannot be
+  // read, a first image that cannot be decoded) are reported in the error
+  // box, and the change completes.
+  bool ChangeDirectory(const std::string& dir, const std::string& leaving = {});
 
   // --- Display ---
   void RebuildStrips();
@@ -133,6 +183,18 @@ public:
   // The batch recompression of the named files with its progress window;
   // answers whether it ran to its end. Installed with that window.
   std::function<bool(const std::vector<std::string>& names)> RecompressAll;
+  // The directory chooser (File menu): true when a directory was confirmed
+  // into `directory`.
+  std::function<bool(std::string& directory)> ChooseDirectory;
+  // The settings dialog (Settings menu) on the window's settings record:
+  // true when it closed with OK and the record holds its values.
+  std::function<bool(TCnfData& cnf)> ExecuteSettings;
+  // The help window and the About box, modal (Help menu).
+  std::function<void()> ShowHelp;
+  std::function<void()> ShowAbout;
+  // The save dialog of "save as": the chosen path as the file system's
+  // bytes, nothing when cancelled. By default MakeSaveDialog1, run modally.
+  std::function<std::optional<std::string>()> SaveDialog1;
 
   // --- State, for the other windows and for tests ---
   EchoTable& Table() { return table_; }
@@ -161,7 +223,12 @@ private:
   void CreateControls();
   void CreateMenus();
   void LayoutControls();
-  void ReadDirectory();
+  // The list becomes `listed`, with no row current.
+  void SetFileNames(NameList listed);
+  // Lists `dir` by the mask and makes it the current directory and the
+  // list's: nothing changes when it cannot be listed or entered.
+  void EnterDirectory(const std::string& dir);
+  std::optional<std::string> RunSaveDialog1();
   void ShowRecordName(const std::string& name);
   void SelectRow(int row);
   void ApplyFieldLayout();
@@ -242,8 +309,8 @@ private:
   bool selecting_ = false;  // the window itself moves the selection
   QLabel* label6_ = nullptr;
   QLabel* label7_ = nullptr;
-  QSpinBox* spinEMax_ = nullptr;
-  QSpinBox* spinEMin_ = nullptr;
+  RangeSpin* spinEMax_ = nullptr;
+  RangeSpin* spinEMin_ = nullptr;
   QLineEdit* echoF_ = nullptr;
   QCheckBox* mark_ = nullptr;
   QLineEdit* echoT_ = nullptr;

@@ -20,6 +20,7 @@
 #include "core/build_config.h"
 #include "ui/form1.h"
 #include "ui/image_box.h"
+#include "ui/range_spin.h"
 
 namespace velt {
 namespace {

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/build_config.h"
 #include "core/errors.h"
 #include "core/text_file.h"
 #include "png/zuzizi.h"
@@ -540,29 +541,52 @@ TEST_F(Form1Test, LayoutAtTheOpeningSizeAndWhenEnlarged) {
   EXPECT_EQ(Child<QWidget>("ImageView")->size(), QSize(120, 120));
 }
 
-TEST_F(Form1Test, MenuCaptionsByLanguageAndCommandsNotYetThereDisabled) {
-  TCnfData cnf = DefaultCnf();
-  cnf.Language = 1;
-  WriteSettings(cnf);
-  Start();
-  EXPECT_EQ(Child<QAction>("N00")->text(), "File(&F)");
-  EXPECT_EQ(Child<QAction>("N06")->text(), "Save && Exit");
-  EXPECT_EQ(Child<QAction>("Help2")->text(), "Help(Japanese)");
-  EXPECT_EQ(Child<QAction>("NDG1")->text(), "設定の表示");
-  EXPECT_FALSE(Child<QAction>("NDG0")->isVisible());
-  EXPECT_FALSE(Child<QAction>("DGLabel")->isVisible());
-  EXPECT_TRUE(Child<QAction>("Exit1")->isEnabled());
-  EXPECT_TRUE(Child<QAction>("N02")->isEnabled());
-  EXPECT_TRUE(Child<QAction>("N06")->isEnabled());
-  EXPECT_FALSE(Child<QAction>("N01")->isEnabled());
-  EXPECT_FALSE(Child<QAction>("N13")->isEnabled());
-  form_.reset();
-
-  cnf.Language = 0;
-  WriteSettings(cnf);
-  Start();
-  EXPECT_EQ(Child<QAction>("N00")->text(), "ファイル(&F)");
-  EXPECT_EQ(Child<QAction>("N21")->text(), "環境設定(&C)");
+TEST_F(Form1Test, MenuCaptionsByLanguageWithEveryItemEnabled) {
+  struct Case {
+    int language;
+    std::vector<std::pair<const char*, QString>> captions;
+  } cases[] = {
+      {0,
+       {{"N00", "ファイル(&F)"}, {"N01", "ディレクトリ指定(&D)"}, {"N02", "エコーデータの保存(&S)"},
+        {"N03", "名前をつけてデータ保存"}, {"N04", "ファイルサイズデータの出力"}, {"N05", "全pngファイルの再圧縮"},
+        {"N06", "エコーデータを保存して終了"}, {"Exit1", "終了(&X)"}, {"N10", "表示(&V)"},
+        {"N11", "エコーデータの表示"}, {"N12", "マークの一覧表示"}, {"N13", "簡易グラフの表示(&G)"},
+        {"N14", "時間別集計(&H)"}, {"N20", "設定(&C)"}, {"N21", "環境設定(&C)"}, {"N22", "設定値を保存"},
+        {"Help1", "ヘルプ(&H)"}, {"Help2", "ヘルプ(&H)"}, {"About1", "バージョン情報(&A)"}}},
+      {1,
+       {{"N00", "File(&F)"}, {"N01", "Directry(&D)"}, {"N02", "Save veltdata.csv(&S)"}, {"N03", "Save as ..."},
+        {"N04", "Out of filesize"}, {"N05", "Recompress all PNGfile"}, {"N06", "Save && Exit"},
+        {"Exit1", "Exit(&X)"}, {"N10", "View(&V)"}, {"N11", "Echo Data"}, {"N12", "Mark file list"},
+        {"N13", "Graph(&G)"}, {"N14", "Hourly counts(&H)"}, {"N20", "Setup(&C)"}, {"N21", "Setup(&C)"},
+        {"N22", "Save setup..."}, {"Help1", "Help(&H)"}, {"Help2", "Help(Japanese)"}, {"About1", "About(&A)"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    TCnfData cnf = DefaultCnf();
+    cnf.Language = std::uint8_t(c.language);
+    WriteSettings(cnf);
+    Start();
+    for (const auto& [name, caption] : c.captions) {
+      auto* action = Child<QAction>(name);
+      ASSERT_NE(action, nullptr);
+      EXPECT_EQ(action->text(), caption) << name;
+      EXPECT_TRUE(action->isEnabled()) << name;
+      EXPECT_TRUE(action->isVisible()) << name;
+    }
+    // "&&" shows one "&"; "&X" marks the access key and is not shown.
+    EXPECT_EQ(QAction(Child<QAction>("N06")->text()).iconText(), c.language == 1 ? "Save & Exit" : "エコーデータを保存して終了");
+    // The Debug menu exists in a debug build only, in Japanese.
+    auto* debugMenu = form_->findChild<QAction*>("NDG0");
+    EXPECT_EQ(debugMenu != nullptr, DebugBuild);
+    if (debugMenu) {
+      EXPECT_EQ(debugMenu->text(), "デバッグ");
+      EXPECT_EQ(Child<QAction>("NDG1")->text(), "設定の表示");
+      EXPECT_EQ(Child<QAction>("NDG2")->text(), "テスト");
+      EXPECT_EQ(Child<QAction>("N1")->text(), "テスト２");
+    }
+    EXPECT_EQ(Child<QAction>("DGLabel")->isVisible(), DebugBuild);
+    form_.reset();
+  }
 }
 
 // The commands of the window itself: save the echo data (asking before it
