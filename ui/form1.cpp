@@ -192,6 +192,8 @@ void TForm1::CreateControls() {
   echoT_ = Make<QLineEdit>(panel5_, "echoT");
   echoT_->setGeometry(5, 33, 113, 20);
   for (QLineEdit* readOnly : {echoF_, echoT_}) {
+    // "2612132300.png" and "2026/12/13 23:50" stand whole in the fields.
+    readOnly->setFont(UiFixedFont());
     readOnly->setReadOnly(true);
     readOnly->setFocusPolicy(Qt::ClickFocus);
     QPalette p = readOnly->palette();

@@ -39,8 +39,12 @@ void RangeSpin::focusOutEvent(QFocusEvent* event) {
 }
 
 void RangeSpin::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) emit Leaving(text());
+  const bool leaving = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (leaving) emit Leaving(text());
   QSpinBox::keyPressEvent(event);
+  // Return selects the whole text; when it has also moved the focus away
+  // (the main window's key map does), the field keeps no highlight.
+  if (leaving && !hasFocus()) lineEdit()->deselect();
 }
 
 }  // namespace velt

@@ -13,4 +13,16 @@ inline QFont UiFont() {
   return font;
 }
 
+// The same at fixed width: its half-width characters (digits, ASCII) are 6
+// pixels wide, as the design font's are, where the proportional face draws
+// digits 8 pixels wide. Fields laid out for a whole file name or slot text
+// (92 and 113 pixels) show them in it.
+inline QFont UiFixedFont() {
+  QFont font;
+  font.setFamilies({"IPAGothic", "IPAゴシック", "Noto Sans Mono CJK JP"});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setPixelSize(12);
+  return font;
+}
+
 }  // namespace velt

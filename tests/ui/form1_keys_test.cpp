@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -408,6 +409,63 @@ TEST_F(Form1KeysTest, ReturnInASpinFieldLeavesItAndReturnInTheMemoSteps) {
   EXPECT_EQ(Record(Names[0]).EchoCount, "4");
   EXPECT_EQ(Record(Names[0]).Memo, "rain");
   EXPECT_EQ(Focused(), Child("EchoEcho"));
+}
+
+// A range field takes every number typed and judges it only when it is left
+// (by Return or by the pointer elsewhere): beyond its limits it is brought
+// into them, a text that is no number gives the lowest allowed value. Each
+// row leaves the other field first with its value, then types into one.
+TEST_F(Form1KeysTest, RangeFieldsBringWhatWasTypedIntoTheirLimitsWhenLeft) {
+  struct Case {
+    const char* what;
+    const char* other;        // the other field and what it is left with
+    const char* otherTyped;
+    const char* field;        // the field typed into
+    const char* typed;
+    bool byReturn;
+    int kept;
+  } cases[] = {
+      {"a fourth digit beyond f1's limit", "SpinEMin", "900", "SpinEMax", "1200", true, 1100},
+      {"f1 at f2's value", "SpinEMin", "1000", "SpinEMax", "1000", true, 1001},
+      {"f2 at f1's value", "SpinEMax", "950", "SpinEMin", "1000", false, 949},
+      {"f2 below its design limit", "SpinEMax", "1050", "SpinEMin", "5", true, 600},
+      {"f1 with no number", "SpinEMin", "900", "SpinEMax", "-", true, 901},
+      {"f2 with no number", "SpinEMax", "1050", "SpinEMin", " ", false, 600},
+  };
+  TForm1& form = Start();
+  auto typeAndLeave = [&](const char* field, const char* text, bool byReturn) {
+    Focus(field);
+    Child<QSpinBox>(field)->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClick(Focused(), Qt::Key_Delete);
+    Type(text);
+    if (byReturn) {
+      Click(Qt::Key_Return);
+    } else {
+      Focus("EchoEcho");  // as a click elsewhere
+    }
+    EXPECT_EQ(Focused(), Child("EchoEcho"));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    typeAndLeave("SpinEMin", "600", true);
+    typeAndLeave("SpinEMax", "1100", true);
+    typeAndLeave(c.other, c.otherTyped, true);
+    typeAndLeave(c.field, c.typed, c.byReturn);
+    auto* spin = Child<QSpinBox>(c.field);
+    EXPECT_EQ(spin->value(), c.kept);
+    EXPECT_EQ(spin->text(), QString::number(c.kept));
+    const bool high = std::string_view(c.field) == "SpinEMax";
+    EXPECT_EQ(high ? form.Settings().DispMax : form.Settings().DispMin, c.kept);
+    EXPECT_EQ(high ? form.TopRow() : form.BottomRow(), (1100 - c.kept) / 2 + 130);
+    // The other field's limit follows the value kept.
+    if (high) {
+      EXPECT_EQ(Child<QSpinBox>("SpinEMin")->maximum(), c.kept - 1);
+    } else {
+      EXPECT_EQ(Child<QSpinBox>("SpinEMax")->minimum(), c.kept + 1);
+    }
+    // Only the field with the focus looks active.
+    EXPECT_FALSE(spin->findChild<QLineEdit*>()->hasSelectedText());
+  }
 }
 
 TEST_F(Form1KeysTest, UpAndDownInTheFileListStepOncePerPress) {

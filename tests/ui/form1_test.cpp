@@ -13,6 +13,8 @@
 #include <QListView>
 #include <QMenu>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -539,6 +541,31 @@ TEST_F(Form1Test, LayoutAtTheOpeningSizeAndWhenEnlarged) {
   EXPECT_EQ(Child<QWidget>("Panel2")->width(), 124);
   EXPECT_EQ(Child<QWidget>("Panel3")->height(), 124);
   EXPECT_EQ(Child<QWidget>("ImageView")->size(), QSize(120, 120));
+}
+
+// The read-only fields show a whole name and slot in their 92 and 113 pixels:
+// the room the style leaves for text (less the line edit's own margin of 2
+// pixels each side) holds the text's width.
+TEST_F(Form1Test, TheNameAndSlotFieldsShowTheirWholeText) {
+  Start();
+  struct Case {
+    const char* field;
+    QString text;
+  } cases[] = {{"echoF", "2612132300.png"}, {"echoF", "2612132359.png"}, {"echoF", "9912312350.png"},
+               {"echoT", "2026/12/13 23:50"}, {"echoT", "2099/12/31 23:50"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    QLineEdit* field = Child<QLineEdit>(c.field);
+    field->setText(c.text);
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const QMargins margins = field->textMargins();
+    const int room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width() -
+                     margins.left() - margins.right() - 2 * 2;
+    EXPECT_GE(room, field->fontMetrics().horizontalAdvance(c.text));
+    EXPECT_EQ(field->font().pixelSize(), 12);
+  }
 }
 
 TEST_F(Form1Test, MenuCaptionsByLanguageWithEveryItemEnabled) {
