@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/build_config.h"
 #include "core/directory_listing.h"
 #include "core/text_file.h"
 #include "settings/settings.h"
@@ -428,6 +429,25 @@ TEST_F(Form1MenuTest, SettingsChangeWhoseSaveFailsGoesBackToTheDirectoryLeft) {
   // The list shows the image the fields belong to.
   EXPECT_EQ(form.SelectedIndex(), 1);
   EXPECT_EQ(Field("echoF")->text(), "2612132310.png");
+}
+
+// ---------------------------------------------------------------------------
+// The Debug menu's commands (its menu exists in a debug build only)
+
+TEST_F(Form1MenuTest, DebugCommandsShowTheirBoxes) {
+  TForm1& form = Start();
+  EXPECT_EQ(form.findChild<QAction*>("NDG1") != nullptr, DebugBuild);
+  form.NDG1Click();
+  dialogs_.Script(Answer::No);  // the answer is not used
+  form.NDG2Click();
+  form.N1Click();
+  ASSERT_EQ(dialogs_.Log().size(), 3u);
+  EXPECT_EQ(dialogs_.Log()[0].kind, "message");
+  EXPECT_EQ(dialogs_.Log()[0].text, SettingsReport(form.Settings()));
+  EXPECT_EQ(dialogs_.Log()[1].kind, "yesno");
+  EXPECT_EQ(dialogs_.Log()[1].text, "ok");
+  EXPECT_EQ(dialogs_.Log()[2].text,
+            "ImageView\r  Width:120\r Height:120\rImageM.Width:629\rImageM.Picture.Bitmap.Width:720\r");
 }
 
 }  // namespace
