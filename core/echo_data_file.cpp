@@ -26,6 +26,12 @@ std::string FormatDataLine(const TEData0& r) {
   return line;
 }
 
+std::string DataFileLine(const TEData0& r) {
+  std::string line = FormatDataLine(r);
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  return line;
+}
+
 std::string ShownDataLine(const TEData0& r) {
   std::string line = FormatDataLine(r);
   if (ShowsAsItIs(line)) return line;  // the usual line: nothing to convert
@@ -44,11 +50,7 @@ void WriteDataFile(EchoTable& table, const std::string& path) {
   for (std::size_t i = 0; i < table.Size(); ++i) {
     if (!table.Records()[i].HasData()) continue;
     table.FillEmptyCounts(i);
-    std::string line = FormatDataLine(table.Records()[i]);
-    // A line break pasted into a memo would end the record early and make a
-    // bogus record of the rest when the file is read: a blank stands for it.
-    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    text += line;
+    text += DataFileLine(table.Records()[i]);
     text += "\r\n";
   }
   WriteFileBytesKeepingBackup(path, BackupPathOf(path), text);
@@ -68,28 +70,38 @@ namespace {
 
 // Splits off the text up to the first "," and the "," itself; without a ","
 // the whole rest is the field and nothing remains.
-std::string_view TakeField(std::string_view& rest) {
+std::string_view TakeField(std::string_view& rest, int& count) {
   const std::size_t comma = rest.find(',');
   std::string_view field = rest.substr(0, comma);
   rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+  if (comma != std::string_view::npos) ++count;
   return field;
 }
 
 }  // namespace
+
+DataLineFields ParseDataLine(std::string_view rest) {
+  DataLineFields f;
+  int commas = 0;
+  f.FileName = TakeField(rest, commas);
+  f.SlotText = TakeField(rest, commas);
+  f.EchoCount = TakeField(rest, commas);
+  f.LongEchoCount = TakeField(rest, commas);
+  f.OtherCount = TakeField(rest, commas);
+  f.ObsMinutes = TakeField(rest, commas);
+  f.Memo = rest;
+  f.Count = commas + 1;
+  return f;
+}
 
 void ReadDataFile(EchoTable& table, const std::string& path) {
   if (!FileExists(path)) return;
   const std::string text = ReadFileBytes(path);
   const std::vector<std::string_view> lines = SplitLines(text);
   table.Reserve(table.Size() + lines.size());
-  for (std::string_view rest : lines) {
-    const std::string_view name = TakeField(rest);
-    TakeField(rest);  // the slot text is made again from the name
-    const std::string_view echo = TakeField(rest);
-    const std::string_view longEcho = TakeField(rest);
-    const std::string_view other = TakeField(rest);
-    const std::string_view minutes = TakeField(rest);
-    table.StoreFromFile(name, echo, longEcho, other, minutes, rest);
+  for (std::string_view line : lines) {
+    const DataLineFields f = ParseDataLine(line);
+    table.StoreFromFile(f.FileName, f.EchoCount, f.LongEchoCount, f.OtherCount, f.ObsMinutes, f.Memo);
   }
 }
 

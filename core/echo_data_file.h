@@ -21,6 +21,7 @@
 // with the extension ".bak".
 
 #include <string>
+#include <string_view>
 
 #include "core/dialogs.h"
 #include "core/echo_table.h"
@@ -32,6 +33,22 @@ inline constexpr const char* EchoDataFileName = "veltdata.csv";
 
 // The seven fields of a record as they stand, joined by ",", no line end.
 std::string FormatDataLine(const TEData0& record);
+
+// The record's line as the file holds it: FormatDataLine with a CR or LF
+// inside a text written as a blank, since a line break pasted into a memo
+// would end the record early and make a bogus record of the rest when the
+// file is read.
+std::string DataFileLine(const TEData0& record);
+
+// The fields of one line, split off from the left: a field is the text up to
+// the first ","; the memo is the rest of the line after the sixth ",", commas
+// included; fields that the line does not reach are empty. The slot text is
+// given as it stands (a reader makes it again from the name).
+struct DataLineFields {
+  std::string_view FileName, SlotText, EchoCount, LongEchoCount, OtherCount, ObsMinutes, Memo;
+  int Count = 0;  // how many of the seven fields the line reaches
+};
+DataLineFields ParseDataLine(std::string_view line);
 
 // The same line as the window shows it: the name by ShownName, the other
 // fields by ShownText.

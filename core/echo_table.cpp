@@ -110,27 +110,55 @@ TRecordFields EchoTable::GetRecord(std::string_view name) const {
                        r.Memo,     r.OtherCount, r.Marked};
 }
 
+namespace {
+
+// Stores the five texts when any of them differs; true when they did.
+bool StoreValues(TEData0& r, std::string_view echo, std::string_view longEcho, std::string_view minutes,
+                 std::string_view memo, std::string_view other) {
+  if (r.EchoCount == echo && r.LongEchoCount == longEcho && r.ObsMinutes == minutes && r.Memo == memo &&
+      r.OtherCount == other)
+    return false;
+  r.EchoCount = echo;
+  r.LongEchoCount = longEcho;
+  r.ObsMinutes = minutes;
+  r.Memo = memo;
+  r.OtherCount = other;
+  r.Edited = true;
+  return true;
+}
+
+}  // namespace
+
 void EchoTable::CommitRecord(std::string_view name, std::string_view echo,
                              std::string_view longEcho, std::string_view minutes,
                              std::string_view memo, std::string_view other, bool mark) {
   std::size_t i = IndexOf(name);
   if (i == npos) i = Append(FreshRecord(name));
   TEData0& r = records_[i];
-  if (r.EchoCount != echo || r.LongEchoCount != longEcho || r.ObsMinutes != minutes ||
-      r.Memo != memo || r.OtherCount != other) {
-    r.EchoCount = echo;
-    r.LongEchoCount = longEcho;
-    r.ObsMinutes = minutes;
-    r.Memo = memo;
-    r.OtherCount = other;
-    r.Edited = true;
-    if (r.PngPending && hook_) {
-      // The hook may throw: the values stay stored, the mark is not taken.
-      const std::string fileName = r.ImageName();
-      if (hook_(fileName)) records_[i].PngPending = false;
-    }
+  if (StoreValues(r, echo, longEcho, minutes, memo, other) && r.PngPending && hook_) {
+    // The hook may throw: the values stay stored, the mark is not taken.
+    const std::string fileName = r.ImageName();
+    if (hook_(fileName)) records_[i].PngPending = false;
   }
   records_[i].Marked = mark;
+}
+
+TEData0 EchoTable::CommittedRecord(std::string_view name, std::string_view echo, std::string_view longEcho,
+                                   std::string_view minutes, std::string_view memo, std::string_view other,
+                                   bool mark) const {
+  const TEData0* found = Find(name);
+  TEData0 r = found ? *found : FreshRecord(name);
+  StoreValues(r, echo, longEcho, minutes, memo, other);
+  r.Marked = mark;
+  return r;
+}
+
+void EchoTable::StoreEdited(std::string_view name, std::string_view echo, std::string_view longEcho,
+                            std::string_view minutes, std::string_view memo, std::string_view other) {
+  std::size_t i = IndexOf(name);
+  if (i == npos) i = Append(FreshRecord(name));
+  StoreValues(records_[i], echo, longEcho, minutes, memo, other);
+  records_[i].Edited = true;
 }
 
 void EchoTable::ResetRecord(std::string_view name) {
@@ -274,10 +302,10 @@ void EchoTable::StoreFromFile(std::string_view name, std::string_view echo,
   r.PngPending = false;
 }
 
-bool EchoTable::SetMarked(std::string_view name) {
+bool EchoTable::SetMarked(std::string_view name, bool marked) {
   const std::size_t i = IndexOf(name);
   if (i == npos) return false;
-  records_[i].Marked = true;
+  records_[i].Marked = marked;
   return true;
 }
 

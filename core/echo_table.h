@@ -99,6 +99,13 @@ public:
                     std::string_view minutes, std::string_view memo, std::string_view other,
                     bool mark);
 
+  // The record of that name as CommitRecord with these values leaves it when
+  // its hook does not fail (PngPending aside); a name that is not in the
+  // table gives a fresh record so committed. The table is not changed.
+  TEData0 CommittedRecord(std::string_view name, std::string_view echo, std::string_view longEcho,
+                          std::string_view minutes, std::string_view memo, std::string_view other,
+                          bool mark) const;
+
   void SetRecompressHook(RecompressHook hook) { hook_ = std::move(hook); }
 
   // Back to the fresh state: texts empty, minutes the default of the name,
@@ -143,8 +150,18 @@ public:
   // Marked and not PngPending. The slot text is made again from the name.
   void StoreFromFile(std::string_view name, std::string_view echo, std::string_view longEcho,
                      std::string_view other, std::string_view minutes, std::string_view memo);
-  // Sets Marked on the record of that name; false when there is none.
-  bool SetMarked(std::string_view name);
+  // Sets (or clears) Marked on the record of that name; false when there is
+  // none.
+  bool SetMarked(std::string_view name, bool marked = true);
+
+  // --- used by the recovery journal ---
+
+  // Values stored during an earlier run and not saved: the five texts of the
+  // record of that name (appended fresh when there is none) become these,
+  // and the record is Edited, as the commit that stored them left it. The
+  // hook is not called: the image was handled when the values were stored.
+  void StoreEdited(std::string_view name, std::string_view echo, std::string_view longEcho,
+                   std::string_view minutes, std::string_view memo, std::string_view other);
   // Writes "0" into the empty counts of the record at that position, as
   // saving the data file does.
   void FillEmptyCounts(std::size_t position);

@@ -35,6 +35,13 @@ inline std::string Substitute(std::string_view pattern, std::string_view text) {
   return out;
 }
 
+// A message with its "%d" replaced by the number (the first "%d" only).
+inline std::string SubstituteNumber(std::string_view pattern, long long number) {
+  const size_t at = pattern.find("%d");
+  if (at == std::string_view::npos) return std::string(pattern);
+  return std::string(pattern.substr(0, at)) + std::to_string(number) + std::string(pattern.substr(at + 2));
+}
+
 namespace msg {
 
 // Echo data file: follows the path, without a blank, in the overwrite question.
@@ -94,6 +101,22 @@ inline constexpr TextPair HourlySaved{"時間別集計を %s に保存しまし�
 // Records the hourly counts leave out; "%s" stands for their number.
 inline constexpr TextPair HourlyNoStamp{"タイムスタンプのない %s 件は集計外", "%s without a time stamp not counted"};
 inline constexpr TextPair HourlyUnreadable{"数値でない値の %s 件は集計外", "%s with a value that is no number not counted"};
+
+// The recovery journal of the image directory (core/echo_journal.h). At
+// start-up, when it holds values stored and never saved; "%d" stands for the
+// number of its entries.
+inline constexpr TextPair JournalRestore{"前回保存されていない入力が %d 件あります。復元しますか？",
+                                         "%d unsaved entries from the last run were found. Restore them?"};
+// Lines of the journal that could not be read were skipped; "%d" stands for
+// their number. The journal as it was is kept beside it.
+inline constexpr TextPair JournalDamaged{
+    "読めない行が %d 行あったため、その行は復元しませんでした。\r元の記録は .veltdata.journal.bak に残してあります。",
+    "%d damaged lines could not be restored and were skipped.\rThe journal as it was is kept as .veltdata.journal.bak."};
+// The journal cannot be written (a read-only directory, a full disk); shown
+// once, with the system's message in place of "%s".
+inline constexpr TextPair JournalUnwritable{
+    "復元用の記録を書き込めません。保存するまで、入力はメモリの中だけにあります。\r%s",
+    "The recovery journal cannot be written: entered values stay in memory only until they are saved.\r%s"};
 
 // Japanese only, whatever the language.
 inline constexpr std::string_view SettingsInvalid =
