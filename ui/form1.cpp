@@ -332,11 +332,14 @@ void TForm1::FormCreate() {
   // half made.
   Guarded([this] { ApplySettings(); });
   ApplyLanguage();
+  journal_.SetDirectory(CurrentDirectory());
   SelectRow(files_.empty() ? -1 : 0);
   Guarded([this] { OfferDataFile(); });
   table_.AddFiles(files_);
   MakeViewBitmap();
   if (cnf_.LoadMarks && FileExists(MarkListFileName)) Guarded([this] { LoadMarkList(table_, MarkListFileName); });
+  // After the mark list: the journal's marks are the later ones.
+  Guarded([this] { OfferJournal(); });
   RebuildStrips();
   Guarded([this] { FileListBox1Change(); });
 }
@@ -378,6 +381,63 @@ void TForm1::ApplyLanguage() {
 void TForm1::OfferDataFile() {
   if (!FileExists(EchoDataFileName)) return;
   if (dialogs_.AskYesNo(PickText(msg::ReadEchoData, cnf_.Language))) ReadDataFile(table_, EchoDataFileName);
+}
+
+void TForm1::OfferJournal() {
+  if (!FileExists(journal_.Path())) return;
+  const JournalContents journal = ReadJournal(journal_.Path());
+  const int language = cnf_.Language;
+  const auto damagedNotice = [&] {
+    if (journal.Damaged > 0)
+      dialogs_.Inform(SubstituteNumber(Pick(msg::JournalDamaged, language), (long long)journal.Damaged));
+  };
+  try {
+    if (journal.Entries.empty()) {
+      // Nothing to restore; what is there is kept aside, never deleted.
+      if (journal.Damaged > 0) journal_.SetAside();
+      damagedNotice();
+      return;
+    }
+    if (!dialogs_.AskYesNo(SubstituteNumber(Pick(msg::JournalRestore, language), (long long)journal.Entries.size()))) {
+      journal_.SetAside();
+      return;
+    }
+    ReplayJournal(table_, journal.Entries);
+    if (journal.Damaged > 0) {
+      // The journal goes on without its damaged lines, which stay in the
+      // ".bak": one line per restored record, its state as restored.
+      std::vector<std::string> lines;
+      for (const JournalEntry& e : journal.Entries)
+        if (const TEData0* r = table_.Find(e.FileName)) lines.push_back(FormatJournalLine(*r));
+      journal_.SetAside();
+      journal_.Rewrite(lines);
+      damagedNotice();
+    }
+  } catch (const FileError& e) {
+    ReportJournalFailure(e);
+  }
+}
+
+void TForm1::Journal(const std::string& line) {
+  try {
+    journal_.Append(line);
+  } catch (const std::exception& e) {
+    ReportJournalFailure(e);
+  }
+}
+
+void TForm1::JournalIfChanged(std::string_view name, const std::string& lastLine) {
+  const TEData0* record = table_.Find(name);
+  if (!record) return;
+  std::string line = FormatJournalLine(*record);
+  if (line != lastLine) Journal(line);
+}
+
+void TForm1::ReportJournalFailure(const std::exception& e) {
+  // Once: the tally goes on in memory, and the data file is saved as ever.
+  if (journalFailureShown_) return;
+  journalFailureShown_ = true;
+  dialogs_.ShowError(Substitute(Pick(msg::JournalUnwritable, cnf_.Language), ShownName(e.what())));
 }
 
 // ---------------------------------------------------------------------------
@@ -598,7 +658,31 @@ void TForm1::CommitFields() {
   // unless the observer changed it.
   const EntryTexts& s = check.stored;
   const std::string memo = StoredText(table_.GetRecord(name).Memo, s.memo);
-  table_.CommitRecord(name, s.echo, s.longEcho, s.time, memo, s.other, mark_->isChecked());
+  const bool mark = mark_->isChecked();
+  // The change is in the journal before the commit's recompression runs,
+  // which takes its time; a hook that fails leaves the mark untaken, and the
+  // journal follows.
+  std::string journaled = FormatJournalLine(*table_.Find(name));
+  const std::string committed =
+      FormatJournalLine(table_.CommittedRecord(name, s.echo, s.longEcho, s.time, memo, s.other, mark));
+  if (committed != journaled) {
+    Journal(committed);
+    journaled = committed;
+  }
+  try {
+    table_.CommitRecord(name, s.echo, s.longEcho, s.time, memo, s.other, mark);
+  } catch (...) {
+    JournalIfChanged(name, journaled);
+    throw;
+  }
+}
+
+void TForm1::ResetRecordOf(const std::string& name) {
+  const TEData0* record = table_.Find(name);
+  if (!record) return;
+  const std::string before = FormatJournalLine(*record);
+  table_.ResetRecord(name);
+  JournalIfChanged(name, before);
 }
 
 void TForm1::ApplyFieldLayout() {
@@ -646,11 +730,15 @@ void TForm1::RefreshShownImage() {
 
 bool TForm1::SaveDataFileInto(const std::string& dir, bool askOverwrite) {
   const std::string path = dir.empty() ? std::string(EchoDataFileName) : dir + "/" + EchoDataFileName;
-  if (!askOverwrite) {
+  if (askOverwrite) {
+    if (!SaveDataFile(table_, path, dialogs_, cnf_.Language)) return false;
+  } else {
     WriteDataFile(table_, path);
-    return true;
   }
-  return SaveDataFile(table_, path, dialogs_, cnf_.Language);
+  // The data file holds every change now: the journal of its directory has
+  // nothing left to keep.
+  if (SameDirectory(dir.empty() ? "." : dir, journal_.Directory())) Guarded([this] { journal_.Remove(); });
+  return true;
 }
 
 void TForm1::SaveAndExit() {
@@ -688,6 +776,9 @@ bool TForm1::FormCloseQuery() {
     }
   }
   Guarded([this] { SaveMarkList(table_, MarkListFileName); });
+  // The window closes: the values were saved, or the observer chose to
+  // discard them. Only a run that never closed leaves a journal.
+  if (canClose) Guarded([this] { journal_.Remove(); });
   return canClose;
 }
 

@@ -21,6 +21,7 @@
 
 #include "core/dialogs.h"
 #include "core/directory_listing.h"
+#include "core/echo_journal.h"
 #include "core/echo_table.h"
 #include "core/messages.h"
 #include "settings/settings.h"
@@ -86,6 +87,11 @@ public:
   void ApplySettings();
   void ApplyLanguage();
   void OfferDataFile();
+  // When the image directory's recovery journal holds values stored in an
+  // earlier run and never saved, asks whether to restore them: Yes brings
+  // the records to their journaled state (the fields are not refilled: the
+  // caller shows the image), No moves the journal aside to ".bak".
+  void OfferJournal();
   void SaveAndExit();
   // Writes "veltdata.csv" into the image directory `dir` ("" is the current
   // one), after the overwrite question when `askOverwrite`. Every save of the
@@ -150,8 +156,11 @@ public:
   std::string RecordName() const;
   // Checks the fields and stores them into the record named in echoF. An
   // input error is reported and nothing is stored; a text that is not an
-  // integer raises the conversion error.
+  // integer raises the conversion error. A change of the record is in the
+  // recovery journal before the commit's automatic recompression runs.
   void CommitFields();
+  // Back to the fresh state (key "K"), journaled as a change.
+  void ResetRecordOf(const std::string& name);
 
   // --- Keys ---
   // The key map of the entry controls, the list and the spin fields: each
@@ -260,6 +269,13 @@ private:
   void Guarded(Body&& body) {
     velt::Guarded(dialogs_, std::forward<Body>(body));
   }
+  // Appends the line to the recovery journal; the first failure is
+  // reported, and the tally goes on.
+  void Journal(const std::string& line);
+  // Journals the record of that name when its line differs from the last
+  // one journaled for it.
+  void JournalIfChanged(std::string_view name, const std::string& lastLine);
+  void ReportJournalFailure(const std::exception& e);
   // Shows the selected image again before a question or a save; a file that
   // cannot be decoded no longer stops anything here.
   void RefreshShownImage();
@@ -270,6 +286,9 @@ private:
   std::string programPath_;
   EchoTable table_;
   TCnfData cnf_;
+  // The changes stored since the last save into the image directory.
+  EchoJournal journal_;
+  bool journalFailureShown_ = false;
   DisplayRange range_;
   FieldLayout layout_;
   QImage overlay_;

@@ -260,7 +260,7 @@ bool TForm1::KeyPressS(QObject* sender, char32_t typed) {
     case CharAction::RebuildStrips: RebuildStrips(); break;
     case CharAction::FillFields: FillFields(); break;
     case CharAction::ResetRecord:
-      table_.ResetRecord(RecordName());
+      ResetRecordOf(RecordName());
       FillFields();
       break;
     case CharAction::Zero:

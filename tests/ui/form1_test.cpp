@@ -328,6 +328,7 @@ TEST_F(Form1Test, ADamagedImageKeepsThePreviousPictureAndRecord) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
     file.close();
+    QFile::remove(Path(".veltdata.journal"));  // the window before was never closed
     dialogs_.Clear();
 
     TForm1& form = Start();
@@ -437,6 +438,7 @@ TEST_F(Form1Test, CloseQuestionWithYesNoAndCancel) {
   for (const auto& c : cases) {
     QFile::remove(Path("veltdata.csv"));
     QFile::remove(Path("marklist.txt"));
+    QFile::remove(Path(".veltdata.journal"));  // the window of Cancel was never closed
     dialogs_.Clear();
     TForm1& form = Start();
     Child<QCheckBox>("Mark")->setChecked(true);
