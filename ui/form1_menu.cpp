@@ -300,15 +300,21 @@ bool TForm1::ChangeDirectory(const std::string& dir, const std::string& leaving)
   SelectRow(files_.empty() ? -1 : 0);
 
   // 3. The old directory's records and marks go; its mark list is not
-  // written.
+  // written. Its journal goes with them: the values were saved, or the
+  // observer chose to leave them. The journal follows the list.
   table_.ClearTable();
+  Guarded([this] { journal_.Remove(); });
+  journal_.SetDirectory(CurrentDirectory());
+  journalFailureShown_ = false;
 
   // 4. The offer of the new directory's data file. A file that cannot be
   // read is reported and the change goes on.
   Guarded([this] { OfferDataFile(); });
 
-  // 5. A record for each listed image.
+  // 5. A record for each listed image; then the values that an earlier run
+  // stored here and never saved, on request.
   table_.AddFiles(files_);
+  Guarded([this] { OfferJournal(); });
 
   // 6. The fields of the old directory's image are emptied.
   // Other Data and the bookmark box too, so that a directory without images

@@ -1,6 +1,7 @@
 // The recovery journal in the main window: a viewer killed in the middle of a
 // tally (a real process, killed with SIGKILL), the restore question at the
 // next start, discarding, closing and saving, a read-only directory.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -233,6 +234,39 @@ TEST_F(JournalTest, CancelAndASaveElsewhereKeepTheJournal) {
   form.close();
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(FileExists(JournalPath()));
+}
+
+// A change of directory: the journal of the directory left goes with its
+// table (saved, or left by the observer's No), and the new directory's
+// journal is offered after its data file.
+TEST_F(JournalTest, AChangeOfDirectoryOffersTheNewDirectorysJournal) {
+  for (const Answer save : {Answer::Yes, Answer::No}) {
+    SmallDay other(2);
+    const std::string otherJournal = other.Path(JournalFileName);
+    PutFile(otherJournal, "EM,2612130010.png,2026/12/13 00:10,6,0,0,10,\r\n");
+    QFile::remove(day_.Path("veltdata.csv").c_str());
+    dialogs_.Clear();
+    TForm1& form = Start();
+    Store("3");
+    ASSERT_TRUE(FileExists(JournalPath()));
+    form.ChooseDirectory = [&](std::string& dir) {
+      dir = other.dir.path().toStdString();
+      return true;
+    };
+    dialogs_.Script({save, Answer::Yes});
+    form.findChild<QAction*>("N01")->trigger();
+    EXPECT_EQ(LogText(),
+              "yesno: エコーデータをファイルに保存しますか？\n"
+              "yesno: 前回保存されていない入力が 1 件あります。復元しますか？\n");
+    EXPECT_FALSE(FileExists(JournalPath()));
+    EXPECT_EQ(FileExists(day_.Path("veltdata.csv")), save == Answer::Yes);
+    EXPECT_EQ(form.Table().GetRecord("2612130010.png").EchoCount, "6");
+    EXPECT_TRUE(form.Table().GetRecord("2612130010.png").Marked);
+    Store("1");  // the first image of the new directory
+    EXPECT_EQ(ReadJournal(otherJournal).Entries.size(), 2u);
+    form_->hide();
+    form_.reset();
+  }
 }
 
 // A directory the observer may not write: one report, and the tally goes on.
