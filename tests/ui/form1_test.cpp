@@ -125,7 +125,8 @@ TEST_F(Form1Test, StartsOnTheFirstImageWithoutADataFile) {
   EXPECT_EQ(ShownBackground(), Background(0));
   EXPECT_EQ(form.TimeMarkX(), 61);
   EXPECT_EQ(form.Table().Size(), 3u);
-  EXPECT_EQ(form.windowTitle(), "VeltView Ver.2.20");
+  // A debug build names the language.
+  EXPECT_EQ(form.windowTitle(), DebugBuild ? "VeltView Ver.2.20 for Japanese" : "VeltView Ver.2.20");
   EXPECT_EQ(Child<QLabel>("Label0")->text(), "");
   EXPECT_EQ(form.focusWidget(), Child<QWidget>("EchoEcho"));
 }
