@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "app/sample/sample_day.h"
 #include "bench/bench_app.h"
 #include "core/dialogs.h"
+#include "core/echo_journal.h"
 #include "png/zuzizi.h"
 #include "ui/form1.h"
 
@@ -47,10 +49,13 @@ struct Fixture {
   }
   // Each benchmark closes the window it used: a window still shown when the
   // program exits would be torn down after parts of Qt it needs.
+  // Its tally is dropped with its recovery journal, so that the next window
+  // starts as the first did, without the restore question.
   void CloseForm() {
     if (!form) return;
     form->hide();
     form.reset();
+    QFile::remove(dir.filePath(velt::JournalFileName));
   }
 };
 

@@ -165,12 +165,13 @@ void EchoJournal::Append(std::string_view line) {
     }
     throw FileError::FromErrno(Path(), err);
   }
+  bool wake = false;
   {
     const std::lock_guard lock(mutex_);
-    dirty_ = true;
+    wake = !std::exchange(dirty_, true);  // a worker already gathering needs no call
     ++appended_;
   }
-  wake_.notify_one();
+  if (wake) wake_.notify_one();
 }
 
 void EchoJournal::Rewrite(const std::vector<std::string>& lines) {
@@ -198,6 +199,8 @@ void EchoJournal::SetAside() {
 
 void EchoJournal::WaitFlushed() {
   std::unique_lock lock(mutex_);
+  flushNow_ = true;
+  wake_.notify_one();
   flushedCv_.wait(lock, [this] { return flushed_ >= appended_; });
 }
 
@@ -207,6 +210,11 @@ void EchoJournal::Flusher(std::stop_token stop) {
     // Stopping still flushes what was appended before.
     wake_.wait(lock, stop, [this] { return dirty_; });
     if (!dirty_) return;
+    // The lines of the next moment go with this one's flush. A flush per
+    // line would make the lines that follow wait for it: an append that
+    // grows the file waits for the file system's commit that a flush forces.
+    wake_.wait_for(lock, stop, FlushDelay, [this] { return flushNow_; });
+    flushNow_ = false;
     dirty_ = false;
     const unsigned long upTo = appended_;
     const int copy = fd_ >= 0 ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;

@@ -18,15 +18,16 @@
 //
 // Later lines of a record win. A line is in the file (one write(2), no
 // buffer of the process's own) when Append returns, so a killed process
-// loses nothing; a worker thread flushes it to the device (fdatasync) at
-// once after, so stepping never waits for the disk and a power cut loses
-// at most the line being flushed.
+// loses nothing; a worker thread flushes it to the device (fdatasync) with
+// the lines of the next half second, so stepping never waits for the disk
+// and a power cut loses at most the last second.
 //
 // The journal is no second data file: a save of the data file into its
 // directory removes it, so it never holds more than the changes since the
 // last save, and nothing else reads it. The data file, the mark list and the
 // settings are written exactly as without it.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -76,6 +77,9 @@ void ReplayJournal(EchoTable& table, const std::vector<JournalEntry>& entries);
 // window's) and flushed by a worker of its own.
 class EchoJournal {
 public:
+  // How long the worker gathers lines before it flushes them.
+  static constexpr std::chrono::milliseconds FlushDelay{500};
+
   EchoJournal() = default;
   ~EchoJournal();
   EchoJournal(const EchoJournal&) = delete;
@@ -123,6 +127,7 @@ private:
   std::mutex mutex_;
   std::condition_variable_any wake_;
   bool dirty_ = false;         // lines appended and not yet flushed
+  bool flushNow_ = false;      // WaitFlushed: no delay
   std::string newFileDir_;     // a directory whose new entry (the file's) is still to flush
   std::vector<int> retired_;   // closed by the owner, to be flushed and closed by the worker
   unsigned long appended_ = 0;  // lines appended, and flushed: for WaitFlushed
