@@ -125,12 +125,13 @@ public:
   void N1Click();    // image sizes
 
   // The change of image directory to `dir`, leaving `leaving` (the current
-  // directory when empty): the save question while the data still belong to
-  // the directory being left, and their save into it; the new directory's
-  // list; the table emptied of the old directory's records and marks (its
-  // mark list is not written); the offer to read the new directory's data
-  // file; a record for each listed image; the fields emptied; the first image
-  // shown. Its mark list is not read.
+  // directory when empty; given, the list has already moved to `dir`, as the
+  // settings applied first do): the save question while the data still
+  // belong to the directory being left, and their save into it; the new
+  // directory's list; the table emptied of the old directory's records and
+  // marks (its mark list is not written); the offer to read the new
+  // directory's data file; a record for each listed image; the fields
+  // emptied; the first image shown. Its mark list is not read.
   // Returns false, with nothing changed, when the observer declined to
   // overwrite the data file of the directory being left after asking to save.
   // Raises the error, with the window still on the directory being left and

@@ -2,7 +2,6 @@
 // Help menus (and the Debug menu of a debug build), and the change of image
 // directory that the directory chooser and the settings dialog lead to.
 #include <QAction>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QCheckBox>
@@ -10,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -49,6 +49,20 @@ private:
   int fd_;
   std::string path_;
 };
+
+// The current directory as the file system knows it, also when it has been
+// removed or renamed meanwhile.
+struct DirectoryId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const DirectoryId&) const = default;
+};
+
+DirectoryId CurrentDirectoryId() {
+  struct stat st {};
+  if (::stat(".", &st) != 0) return {};
+  return {st.st_dev, st.st_ino};
+}
 
 }  // namespace
 
@@ -212,13 +226,14 @@ void TForm1::N21Click() {
   // the table still belong to the directory listed before, and are saved
   // there, never into the new directory's data file.
   const std::string listed = CurrentDirectory();
+  const DirectoryId before = CurrentDirectoryId();
   std::exception_ptr settingsError;
   try {
     ApplySettings();
   } catch (...) {
     settingsError = std::current_exception();
   }
-  if (!SameDirectory(listed, ".")) ChangeDirectory(CurrentDirectory(), listed);
+  if (CurrentDirectoryId() != before) ChangeDirectory(CurrentDirectory(), listed);
   if (settingsError) std::rethrow_exception(settingsError);
 }
 
@@ -253,10 +268,10 @@ void TForm1::N1Click() {
 
 bool TForm1::ChangeDirectory(const std::string& dir, const std::string& leaving) {
   const std::string from = leaving.empty() ? CurrentDirectory() : leaving;
-  // The settings dialog's ApplySettings has already listed the new
-  // directory: when the change stops before its move, the list goes back to
-  // the directory whose data the table holds.
-  const bool listMoved = !SameDirectory(from, ".");
+  // Given the directory being left, the list already shows the new one (the
+  // settings dialog's ApplySettings moved it): when the change stops before
+  // its move, the list goes back to the directory whose data the table holds.
+  const bool listMoved = !leaving.empty();
   auto backToLeaving = [&] {
     if (!listMoved) return;
     try {
