@@ -272,8 +272,9 @@ bool TForm1::ChangeDirectory(const std::string& dir, const std::string& leaving)
   // settings dialog's ApplySettings moved it): when the change stops before
   // its move, the list goes back to the directory whose data the table holds.
   const bool listMoved = !leaving.empty();
+  const bool leavingNamed = !from.empty() && from.front() == '/';
   auto backToLeaving = [&] {
-    if (!listMoved) return;
+    if (!listMoved || !leavingNamed) return;
     try {
       EnterDirectory(from);
       const std::size_t row = files_.FindIgnoringCase(recordName_);
@@ -289,7 +290,8 @@ bool TForm1::ChangeDirectory(const std::string& dir, const std::string& leaving)
   if (table_.IsModified() && dialogs_.AskYesNo(PickText(msg::SaveEchoData, cnf_.Language))) {
     bool saved = false;
     try {
-      if (from.empty() || from.front() != '/') throw FileError::FromErrno(std::string(EchoDataFileName), ENOENT);
+      // A directory removed while the program ran has no name to save into.
+      if (!leavingNamed) throw FileError::FromErrno(std::string(EchoDataFileName), ENOENT);
       saved = SaveDataFileInto(from, true);
     } catch (...) {
       backToLeaving();
