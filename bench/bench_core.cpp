@@ -148,4 +148,37 @@ void BM_SortByTimeFiveMinute(benchmark::State& state) {
 }
 BENCHMARK(BM_SortByTimeFiveMinute)->Arg(4320)->Arg(52560)->Unit(benchmark::kMillisecond);
 
+// The four searches (Home, End, PageUp, PageDown) on the table as after
+// start-up with a partial tally, each from where it walks furthest: End from
+// the first record to the only mark, on the last; Home from that last record
+// back to the start, finding none; PageDown from the first record across
+// the data file's records to the first image they lack; PageUp from the
+// last of the data file's records back across them, finding none. A
+// search walks the records in table order: a year's walk must stay far
+// below a frame (16 ms), so that no search ever stalls the window. (A
+// month's records fit in the cache and a year's do not, so the time per
+// record is not that of a month.)
+void BM_SearchesPartial(benchmark::State& state) {
+  const std::vector<std::string> names = velt_bench::SeriesNames(state.range(0));
+  velt::EchoTable table;
+  table.InitTable(velt::ClockRefOf(2026, 12));
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if ((i / 6) % 2 == 0) table.StoreFromFile(names[i], "3", "1", "0", "10", "NS");
+  table.AddFiles(names);
+  const std::string first = table.Records().front().FileName;
+  const std::string last = table.Records().back().FileName;
+  table.SetMarked(last);
+  std::size_t found = 0;
+  for (auto _ : state) {
+    found += table.NextMarked(first).size();
+    found += table.PrevMarked(last).size();
+    found += table.NextUnfilled(first).size();
+    found += table.PrevUnfilled(table.Records()[table.Size() / 2 - 1].FileName).size();
+    benchmark::DoNotOptimize(found);
+  }
+  if (table.NextMarked(first) != last) state.SkipWithError("End does not find the mark at the end");
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(table.Size()));
+}
+BENCHMARK(BM_SearchesPartial)->Arg(4320)->Arg(52560)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
