@@ -152,15 +152,22 @@ TEST_F(Form1MenuTest, SaveAsElsewhereLeavesTheImageDirectoryCurrent) {
     QDir::setCurrent(QString::fromStdString(Path("copies")));
     return std::optional<std::string>(copy);
   };
+  const std::string journal = Path("a", ".veltdata.journal");
+  ASSERT_TRUE(fs::exists(journal));
+  const std::string journaled = ReadFileBytes(journal);
   Trigger("N03");
   EXPECT_TRUE(dialogs_.Log().empty());
   EXPECT_EQ(ReadFileBytes(copy), "2612132300.png,2026/12/13 23:00,2,0,0,10,\r\n");
   EXPECT_TRUE(InDirectory("a"));
+  // A copy elsewhere is not the image directory's data file: the recovery
+  // journal of the values not yet saved there stays.
+  EXPECT_EQ(ReadFileBytes(journal), journaled);
 
   // A later plain save writes into the image directory, not beside the copy.
   Trigger("N02");
   EXPECT_TRUE(fs::exists(Path("a", "veltdata.csv")));
   EXPECT_FALSE(fs::exists(Path("copies", "veltdata.csv")));
+  EXPECT_FALSE(fs::exists(journal));
 
   // Into an existing file: the save's own question, in the language.
   dialogs_.Script(Answer::No);
