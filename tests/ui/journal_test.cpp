@@ -23,6 +23,7 @@
 #include "../core/temp_dir.h"
 #include "core/echo_data_file.h"
 #include "core/echo_journal.h"
+#include "core/errors.h"
 #include "core/safe_file.h"
 #include "settings/settings.h"
 #include "small_day.h"
@@ -220,6 +221,31 @@ TEST_F(JournalTest, ChangesAreJournaledUntilSavedOrDiscarded) {
   form.close();
   EXPECT_FALSE(FileExists(JournalPath()));
   EXPECT_EQ(FileBytes(day_.Path("veltdata.csv")), "2612130000.png,2026/12/13 00:00,3,0,0,10,\x89J\r\n");
+}
+
+// The automatic recompression takes its time: the line is in the journal
+// before it runs. A recompression that fails leaves the values stored and
+// the mark untaken, and the journal follows.
+TEST_F(JournalTest, TheLineIsWrittenBeforeTheRecompression) {
+  std::string seen;
+  bool fail = false;
+  form_ = std::make_unique<TForm1>(dialogs_, day_.ProgramPath(),
+                                   [&](const std::string&, const TCnfData&, Dialogs&) -> bool {
+                                     seen = FileBytes(JournalPath());
+                                     if (fail) throw FileError("2612130010.png", "Disk quota exceeded");
+                                     return true;
+                                   });
+  Store("7");
+  EXPECT_EQ(seen, "E-,2612130000.png,2026/12/13 00:00,7,,,10,\r\n");
+  fail = true;
+  form_->findChild<QCheckBox*>("Mark")->setChecked(true);
+  Store("8");
+  EXPECT_EQ(LogText(), "error: 2612130010.png: Disk quota exceeded\n");
+  EXPECT_EQ(FileBytes(JournalPath()),
+            "E-,2612130000.png,2026/12/13 00:00,7,,,10,\r\n"
+            "EM,2612130010.png,2026/12/13 00:10,8,,,10,\r\n"
+            "E-,2612130010.png,2026/12/13 00:10,8,,,10,\r\n");
+  EXPECT_FALSE(form_->Table().GetRecord("2612130010.png").Marked);
 }
 
 // Cancel keeps the window and the journal; a save under another name is no
