@@ -2,9 +2,9 @@
 // Help menus (and the Debug menu of a debug build), and the change of image
 // directory that the directory chooser and the settings dialog lead to.
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "core/build_config.h"
-#include "core/cp932.h"
 #include "core/directory_listing.h"
 #include "core/echo_data_file.h"
 #include "core/errors.h"
