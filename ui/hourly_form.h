@@ -54,7 +54,8 @@ std::string MonthName(YearMonth month);
 std::vector<YearMonth> MonthsWithData(const std::vector<HourFigures>& hours);
 
 // The hours of one month by day and hour: Cell(day, hour) is the hour's
-// figures or null for an hour without data.
+// figures or null for an hour without data. The grid points into the hours
+// it was made from, which must outlive it (hence no grid of a temporary).
 struct MonthGrid {
   YearMonth Month;
   int Days = 0;  // days of the month, 28 to 31
@@ -62,6 +63,7 @@ struct MonthGrid {
   const HourFigures* Cell(int day, int hour) const { return Cells[std::size_t((day - 1) * 24 + hour)]; }
 };
 MonthGrid GridOf(const std::vector<HourFigures>& hours, YearMonth month);
+MonthGrid GridOf(std::vector<HourFigures>&& hours, YearMonth month) = delete;
 
 // The fixed colour scale: each step from its lowest rate up to the next
 // step's; the last one open upwards.

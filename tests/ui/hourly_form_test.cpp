@@ -102,7 +102,8 @@ TEST(HourChartRules, MonthsGridsAndTheFiguresUnderThePointer) {
   HourFigures full = hours[1];
   full.LongEcho = 2;
   full.Other = 1;
-  const MonthGrid grid = GridOf({full, hours[2]}, {2026, 12});
+  const std::vector<HourFigures> shown = {full, hours[2]};
+  const MonthGrid grid = GridOf(shown, {2026, 12});
   EXPECT_EQ(CellReadout(grid, {1, 0}, 0), "2026/12/01 00時  Echo 7  Long 2  Other 1  Time 60分  Rate 7/h");
   EXPECT_EQ(CellReadout(grid, {1, 0}, 1), "2026/12/01 00h  Echo 7  Long 2  Other 1  Time 60 min  Rate 7/h");
   EXPECT_EQ(CellReadout(grid, {14, 3}, 0), "2026/12/14 03時  Echo 0  Long 0  Other 0  Time 20分  コード 雷");
