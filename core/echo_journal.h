@@ -9,12 +9,14 @@
 // the listing gives them), like the data file. A line is the state, the mark
 // and "," followed by the record's line of the data file (DataFileLine):
 //
-//   EM,2612130010.png,2026/12/13 00:10,3,1,0,10,NS,雨
-//   ^^ state: E values stored during the run (Edited): the line's values
-//      |         are the record's
-//      |     F values from the data file, unchanged: only the mark counts
-//      |     N no data (a fresh record, or one reset)
-//      mark: M marked, - not
+//   EM,2612130010.png,2026/12/13 00:10,3,1,0,10,NS,雨     (the memo in cp932)
+//
+//   first letter, the state   E  values stored during the run (Edited): the
+//                                line's values are the record's
+//                             F  values from the data file, unchanged: only
+//                                the mark counts
+//                             N  no data (a fresh record, or one reset)
+//   second letter, the mark   M  marked;  -  not
 //
 // Later lines of a record win. A line is in the file (one write(2), no
 // buffer of the process's own) when Append returns, so a killed process
