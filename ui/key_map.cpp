@@ -176,7 +176,7 @@ bool CharConsumed(char32_t typed) { return !((typed >= U'0' && typed <= U'9') ||
 
 void InsertNoiseCode(EntryTexts& fields, std::string_view code, const EntryMode& mode) {
   fields.memo = code;
-  if (fields.echo.empty()) fields.echo = "0";
+  if (fields.echo.empty()) fields.echo = std::string("0");  // not = "0": GCC 12 warns wrongly at -O3 (-Wrestrict)
   const bool fiveMin = mode.specialMode == 2;
   if (mode.missingTime) {
     if (fields.time == "0") fields.time = fiveMin ? "5" : "10";

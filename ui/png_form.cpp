@@ -189,9 +189,14 @@ std::string RecompressReportText(const std::vector<std::string>& names,
                                  int language) {
   if (total == 0) return {};
   std::string text = PickText(msg::RecompressReport, language);
-  for (const TPNGForm::Problem& p : problems) text += "\r" + ProblemLine(names[p.Index], p.Result, language);
-  if (total > problems.size())
-    text += "\r" + Substitute(Pick(msg::RecompressReportMore, language), std::to_string(total - problems.size()));
+  for (const TPNGForm::Problem& p : problems) {
+    text += '\r';
+    text += ProblemLine(names[p.Index], p.Result, language);
+  }
+  if (total > problems.size()) {
+    text += '\r';
+    text += Substitute(Pick(msg::RecompressReportMore, language), std::to_string(total - problems.size()));
+  }
   return text;
 }
 
