@@ -191,6 +191,8 @@ protected:
     return child;
   }
   QString LabelText(const char* name) { return Child<QLabel>(name)->text(); }
+  // max_label without the count a debug build adds (MaxLabelText is tested for both).
+  QString MaxShown() { return LabelText("max_label").section(" count=", 0, 0); }
   QSlider* TrackBar() { return Child<QSlider>("TrackBarS"); }
   QString Slot(int i) { return QString::fromStdString(SlotTextOf(SlotName(i), table_.Clock())); }
 
@@ -230,7 +232,7 @@ TEST_F(GrafFormTest, ThreeImagesAreDrawnOverTheWholeWidth) {
   ASSERT_TRUE(form.isVisible());
   EXPECT_EQ(form.focusWidget(), Child("Button1"));
   EXPECT_EQ(TrackBar()->maximum(), 0);
-  EXPECT_EQ(LabelText("max_label"), "MAX=6");
+  EXPECT_EQ(MaxShown(), "MAX=6");
   EXPECT_EQ(LabelText("Label2"), Slot(0) + "～" + Slot(2));
   const QImage& plot = form.Plot();
   EXPECT_TRUE(OnlyWhiteAndNavy(plot));
@@ -269,7 +271,7 @@ TEST_F(GrafFormTest, AnEmptyEchoCountIsDrawnAtZero) {
   Tally({"4", "", "4"});
   Form().ShowGraph();
   EXPECT_EQ(Form().Plot().pixel(217, 200), GraphLineColor);
-  EXPECT_EQ(LabelText("max_label"), "MAX=4");
+  EXPECT_EQ(MaxShown(), "MAX=4");
 }
 
 // With no echo, or no image with data, the window still opens: the tallied
@@ -277,14 +279,14 @@ TEST_F(GrafFormTest, AnEmptyEchoCountIsDrawnAtZero) {
 TEST_F(GrafFormTest, MaxZeroDrawsTheZeroLineAndNoDataLeavesThePlotBlank) {
   Form().ShowGraph();
   EXPECT_TRUE(Form().isVisible());
-  EXPECT_EQ(LabelText("max_label"), "MAX=0");
+  EXPECT_EQ(MaxShown(), "MAX=0");
   EXPECT_EQ(LabelText("Label2"), "～");
   EXPECT_TRUE(NavyPixels(Form().Plot()).empty());
   EXPECT_EQ(Form().Plot().pixel(5, 200), White);
 
   Tally({"0", "", "0"});
   Child<QPushButton>("Button2")->click();
-  EXPECT_EQ(LabelText("max_label"), "MAX=0");
+  EXPECT_EQ(MaxShown(), "MAX=0");
   const std::vector<QPoint> navy = NavyPixels(Form().Plot());
   ASSERT_EQ(navy.size(), 424u);  // x 5 to 428 on the zero line
   for (const QPoint& at : navy) EXPECT_EQ(at.y(), 200);
@@ -311,9 +313,9 @@ TEST_F(GrafFormTest, ShowingAShownGraphOnlyRaisesItAndRecalculateRedraws) {
   table_.CommitRecord(SlotName(1), "9", "", "10", "", "", false);
   Form().ShowGraph();
   EXPECT_EQ(Form().Plot(), first);
-  EXPECT_EQ(LabelText("max_label"), "MAX=3");
+  EXPECT_EQ(MaxShown(), "MAX=3");
   QTest::mouseClick(Child("Button2"), Qt::LeftButton);
-  EXPECT_EQ(LabelText("max_label"), "MAX=9");
+  EXPECT_EQ(MaxShown(), "MAX=9");
   EXPECT_NE(Form().Plot(), first);
 }
 
@@ -394,7 +396,7 @@ TEST(GrafFormInTheMainWindow, GShowsTheGraphFromTheEntryFieldsAndPageDownThenWal
     std::vector<std::string> order;
     for (const TEData0& record : form.Table().Records()) order.push_back(record.FileName);
     EXPECT_EQ(order, names);
-    EXPECT_EQ(graf->findChild<QLabel*>("max_label")->text(), "MAX=7");
+    EXPECT_EQ(graf->findChild<QLabel*>("max_label")->text().section(" count=", 0, 0), "MAX=7");
 
     // From the 00:30 image the next image without data is 00:40, not the
     // 00:00 image that came after it in the file's order.
