@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
+#include <ranges>
 #include <utility>
 
 namespace velt {
@@ -44,16 +46,26 @@ std::vector<std::uint32_t> OrderKeys(std::span<const TObsTime> times) {
 // Places are counted from the start of the rest.
 class RestTree {
 public:
-  explicit RestTree(std::span<const std::uint32_t> keys) : nodes_(keys.size()) {
-    for (std::size_t id = 0; id < keys.size(); ++id) nodes_[id].Key = keys[id];
-  }
+  // The nodes are made when the first tree is built: a table may never
+  // need one.
+  explicit RestTree(std::span<const std::uint32_t> keys) : keys_(keys) {}
 
   // The tree of the records first .. last - 1, in that order.
   std::uint32_t Build(std::uint32_t first, std::uint32_t last) {
+    return Build(std::ranges::iota_view<std::uint32_t, std::uint32_t>(first, last));
+  }
+
+  // The tree of the records ids, in that order, wherever they were before.
+  template <class Ids>
+  std::uint32_t Build(const Ids& ids) {
+    if (nodes_.empty()) {
+      nodes_.resize(keys_.size());
+      for (std::size_t id = 0; id < keys_.size(); ++id) nodes_[id].Key = keys_[id];
+    }
     // A treap is the Cartesian tree of its priorities: one pass with a stack
     // of the right spine; a node leaves the stack complete.
     std::vector<std::uint32_t> spine;
-    for (std::uint32_t id = first; id < last; ++id) {
+    for (const std::uint32_t id : ids) {
       Node& node = nodes_[id];
       std::uint32_t below = Nil;
       while (!spine.empty() && Priority(spine.back()) < Priority(id)) {
@@ -62,12 +74,16 @@ public:
         Pull(below);
       }
       node.Left = below;
+      node.Right = Nil;
       if (!spine.empty()) nodes_[spine.back()].Right = id;
       spine.push_back(id);
     }
     for (auto it = spine.rbegin(); it != spine.rend(); ++it) Pull(*it);
     return spine.empty() ? Nil : spine.front();
   }
+
+  // Whether the times of a tree that is not empty fall strictly throughout.
+  bool FallsThroughout(std::uint32_t tree) const { return nodes_[tree].Falling == nodes_[tree].Size; }
 
   std::size_t Size(std::uint32_t tree) const { return tree == Nil ? 0 : nodes_[tree].Size; }
   // The first record of a tree that is not empty.
@@ -91,13 +107,6 @@ public:
 
   // The records of tree a, then those of tree b.
   std::uint32_t Join(std::uint32_t a, std::uint32_t b) { return Merge(a, b); }
-
-  // A tree of one record.
-  std::uint32_t Single(std::uint32_t id) {
-    nodes_[id].Left = nodes_[id].Right = Nil;
-    Pull(id);
-    return id;
-  }
 
   std::uint32_t LastKey(std::uint32_t tree) const { return nodes_[tree].Last; }
 
@@ -268,24 +277,214 @@ private:
     return b;
   }
 
+  std::span<const std::uint32_t> keys_;
   std::vector<Node> nodes_;
+};
+
+// The records that scans have touched, in their order in the rest. In a
+// partial tally they are one block of strictly falling times that every scan
+// moves on by one place: the record carried in goes to its front and its
+// last leaves at the back. While their times fall strictly throughout they
+// are kept as a ring of record numbers, where that costs a store and no
+// descent through a tree that no longer fits the cache; anything else turns
+// them into the tree. The tree turns back into the ring once its times fall
+// strictly throughout again and it has done as many operations as it holds
+// records, so that no table can make the two trade places at every scan.
+class Touched {
+public:
+  explicit Touched(std::span<const std::uint32_t> keys)
+      : keys_(keys),
+        tree_(keys),
+        mask_(std::bit_ceil(std::max<std::size_t>(keys.size(), 1)) - 1),
+        ring_(std::make_unique_for_overwrite<std::uint32_t[]>(mask_ + 1)) {}
+
+  std::size_t Size() const { return inTree_ ? tree_.Size(root_) : count_; }
+  bool Empty() const { return Size() == 0; }
+  std::uint32_t Front() const { return inTree_ ? tree_.Front(root_) : At(0); }
+  std::uint32_t LastKey() const { return inTree_ ? tree_.LastKey(root_) : keys_[At(count_ - 1)]; }
+
+  std::uint32_t PopFront() {
+    if (inTree_) {
+      const std::uint32_t id = tree_.PopFront(root_);
+      Worked();
+      return id;
+    }
+    const std::uint32_t id = At(0);
+    head_ = (head_ + 1) & mask_;
+    --count_;
+    return id;
+  }
+
+  // The untouched records first .. last - 1 of the original order, before
+  // all others or after them.
+  void Prepend(std::uint32_t first, std::uint32_t last) {
+    if (first == last) return;
+    if (!inTree_ && Falls(first, last) && (count_ == 0 || keys_[last - 1] > keys_[At(0)])) {
+      for (std::uint32_t id = last; id-- > first;) PushFront(id);
+      return;
+    }
+    ToTree();
+    root_ = tree_.Join(tree_.Build(first, last), root_);
+    Worked();
+  }
+  void Append(std::uint32_t first, std::uint32_t last) {
+    if (first == last) return;
+    if (!inTree_ && Falls(first, last) && (count_ == 0 || keys_[At(count_ - 1)] > keys_[first])) {
+      for (std::uint32_t id = first; id < last; ++id) PushBack(id);
+      return;
+    }
+    ToTree();
+    root_ = tree_.Join(root_, tree_.Build(first, last));
+    Worked();
+  }
+
+  // As the tree's (see RestTree), over the touched records.
+  std::size_t FirstBelow(std::size_t from, std::uint32_t key) {
+    if (inTree_) {
+      const std::size_t found = tree_.FirstBelow(root_, from, key);
+      Worked();
+      return found;
+    }
+    // Falling times: those below the key are all those from some place on.
+    std::size_t lo = from, hi = count_;
+    if (lo < hi && keys_[At(lo)] < key) return lo;
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (keys_[At(mid)] < key) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return lo < count_ ? lo : None;
+  }
+  RestTree::Stretch FallingFrom(std::size_t at) {
+    if (!inTree_) return {count_ - at, true};
+    const RestTree::Stretch stretch = tree_.FallingFrom(root_, at);
+    Worked();
+    return stretch;
+  }
+  std::uint32_t EraseAt(std::size_t at) {
+    if (inTree_) {
+      const std::uint32_t id = tree_.EraseAt(root_, at);
+      Worked();
+      return id;
+    }
+    const std::uint32_t id = At(at);
+    if (at < count_ - 1 - at) {
+      for (std::size_t i = at; i > 0; --i) Ref(i) = At(i - 1);
+      head_ = (head_ + 1) & mask_;
+    } else {
+      for (std::size_t i = at; i + 1 < count_; ++i) Ref(i) = At(i + 1);
+    }
+    --count_;
+    return id;
+  }
+  void InsertAt(std::size_t at, std::uint32_t id) {
+    if (!inTree_) {
+      const std::uint32_t key = keys_[id];
+      const bool falls = (at == 0 || keys_[At(at - 1)] > key) && (at == count_ || key > keys_[At(at)]);
+      // In the middle, the shorter side moves by one place, if it is short.
+      constexpr std::size_t FewToMove = 64;
+      if (falls && std::min(at, count_ - at) <= FewToMove) {
+        if (at < count_ - at) {
+          head_ = (head_ - 1) & mask_;
+          for (std::size_t i = 0; i < at; ++i) Ref(i) = At(i + 1);
+        } else {
+          for (std::size_t i = count_; i > at; --i) Ref(i) = At(i - 1);
+        }
+        ++count_;
+        Ref(at) = id;
+        return;
+      }
+      ToTree();
+    }
+    tree_.InsertAt(root_, at, id);
+    Worked();
+  }
+
+  void Flatten(std::vector<std::uint32_t>& out) const {
+    if (inTree_) {
+      tree_.Flatten(root_, out);
+      return;
+    }
+    for (std::size_t i = 0; i < count_; ++i) out.push_back(At(i));
+  }
+
+private:
+  std::uint32_t At(std::size_t i) const { return ring_[(head_ + i) & mask_]; }
+  std::uint32_t& Ref(std::size_t i) { return ring_[(head_ + i) & mask_]; }
+  void PushFront(std::uint32_t id) {
+    head_ = (head_ - 1) & mask_;
+    ring_[head_] = id;
+    ++count_;
+  }
+  void PushBack(std::uint32_t id) {
+    ring_[(head_ + count_) & mask_] = id;
+    ++count_;
+  }
+  bool Falls(std::uint32_t first, std::uint32_t last) const {
+    for (std::uint32_t id = first; id + 1 < last; ++id)
+      if (keys_[id + 1] >= keys_[id]) return false;
+    return true;
+  }
+
+  void ToTree() {
+    if (inTree_) return;
+    std::vector<std::uint32_t> ids;
+    ids.reserve(count_);
+    Flatten(ids);
+    root_ = tree_.Build(ids);
+    count_ = 0;
+    inTree_ = true;
+    work_ = 0;
+  }
+  // After an operation on the tree: back to the ring when that is due.
+  void Worked() {
+    ++work_;
+    if (root_ == Nil) {
+      inTree_ = false;
+      head_ = count_ = 0;
+      return;
+    }
+    const std::size_t size = tree_.Size(root_);
+    if (work_ < size || !tree_.FallsThroughout(root_)) return;
+    std::vector<std::uint32_t> ids;
+    ids.reserve(size);
+    tree_.Flatten(root_, ids);
+    root_ = Nil;
+    inTree_ = false;
+    head_ = 0;
+    count_ = 0;
+    for (const std::uint32_t id : ids) PushBack(id);
+  }
+
+  std::span<const std::uint32_t> keys_;
+  RestTree tree_;
+  bool inTree_ = false;
+  std::uint32_t root_ = Nil;
+  std::size_t work_ = 0;  // operations of the tree since it was built
+  std::size_t mask_;      // the ring's capacity, a power of two, less one
+  std::unique_ptr<std::uint32_t[]> ring_;
+  std::size_t head_ = 0, count_ = 0;
 };
 
 // The rest of the table after the cursor, in three parts: records that no
 // scan has touched yet, still in their original order (lo .. hi - 1); the
-// tree; and again untouched records, the original order's end (from
-// suffix). Taking a record from an untouched part costs nothing, and a
-// record joins the tree only when a scan moves it or a record before it.
+// touched records; and again untouched records, the original order's end
+// (from suffix). Taking a record from an untouched part costs nothing, and a
+// record joins the touched ones only when a scan moves it or a record before
+// it.
 //
-// In a partial tally the records displaced by the scans gather in the tree
-// as one falling stretch, between the data file's records and the images
-// appended after them; each scan moves that stretch on by one place into
-// the images after it, which costs one insertion.
+// In a partial tally the records displaced by the scans gather among the
+// touched ones as one falling stretch, between the data file's records and
+// the images appended after them; each scan moves that stretch on by one
+// place into the images after it, which costs one insertion.
 class Rest {
 public:
   Rest(std::span<const TObsTime> times, std::uint32_t lo)
       : keys_(OrderKeys(times)),
-        tree_(keys_),
+        touched_(keys_),
         end_(static_cast<std::uint32_t>(times.size())),
         lo_(lo),
         hi_(end_),
@@ -307,10 +506,10 @@ public:
     }
   }
 
-  std::size_t Size() const { return (hi_ - lo_) + tree_.Size(root_) + (end_ - suffix_); }
+  std::size_t Size() const { return (hi_ - lo_) + touched_.Size() + (end_ - suffix_); }
   bool Empty() const { return Size() == 0; }
-  std::uint32_t Front() const { return lo_ < hi_ ? lo_ : root_ != Nil ? tree_.Front(root_) : suffix_; }
-  std::uint32_t PopFront() { return lo_ < hi_ ? lo_++ : root_ != Nil ? tree_.PopFront(root_) : suffix_++; }
+  std::uint32_t Front() const { return lo_ < hi_ ? lo_ : !touched_.Empty() ? touched_.Front() : suffix_; }
+  std::uint32_t PopFront() { return lo_ < hi_ ? lo_++ : !touched_.Empty() ? touched_.PopFront() : suffix_++; }
 
   // The scan at the cursor, which holds record carried, just taken from the
   // front of the rest. Returns the record for the cursor.
@@ -321,32 +520,33 @@ public:
       // that part is no longer before the tree.
       const std::uint32_t reached = earlierAfter_[carried];
       if (reached < hi_) {
-        if (root_ == Nil && suffix_ == hi_) {
+        if (touched_.Empty() && suffix_ == hi_) {
           suffix_ = reached;  // still one untouched end
         } else {
-          root_ = tree_.Join(tree_.Build(reached, hi_), root_);
+          touched_.Prepend(reached, hi_);
         }
         hi_ = reached;
       }
     }
 
-    // The tree: each falling stretch of the chain moves on by one place.
+    // The touched records: each falling stretch of the chain moves on by one
+    // place.
     bool intoSuffix = false;
-    for (std::size_t at = tree_.FirstBelow(root_, 0, keys_[carried]); at != None;) {
+    for (std::size_t at = touched_.FirstBelow(0, keys_[carried]); at != None;) {
       ++stretches;
-      const RestTree::Stretch stretch = tree_.FallingFrom(root_, at);
-      if (stretch.ToEnd && suffix_ < end_ && keys_[suffix_] < tree_.LastKey(root_)) {
+      const RestTree::Stretch stretch = touched_.FallingFrom(at);
+      if (stretch.ToEnd && suffix_ < end_ && keys_[suffix_] < touched_.LastKey()) {
         // The stretch runs on into the untouched end: the tree's last record
         // takes the place of the first one there, right after the tree, so
         // it stays the tree's last.
-        tree_.InsertAt(root_, at, carried);
+        touched_.InsertAt(at, carried);
         intoSuffix = true;
         break;
       }
-      const std::uint32_t last = tree_.EraseAt(root_, at + stretch.Length - 1);
-      tree_.InsertAt(root_, at, carried);
+      const std::uint32_t last = touched_.EraseAt(at + stretch.Length - 1);
+      touched_.InsertAt(at, carried);
       carried = last;
-      at = tree_.FirstBelow(root_, at + stretch.Length, keys_[carried]);
+      at = touched_.FirstBelow(at + stretch.Length, keys_[carried]);
     }
 
     // The untouched end.
@@ -355,7 +555,7 @@ public:
       // Its falling stretch at the front moves on by one place behind the
       // tree's last record; its last is carried on.
       const std::uint32_t length = fallingFrom_[suffix_];
-      root_ = tree_.Join(root_, tree_.Build(suffix_, suffix_ + length - 1));
+      touched_.Append(suffix_, suffix_ + length - 1);
       suffix_ += length;
       carried = suffix_ - 1;
       reached = earlierAfter_[carried];
@@ -371,9 +571,9 @@ public:
       // and its last is carried on.
       ++stretches;
       const std::uint32_t length = fallingFrom_[reached];
-      root_ = tree_.Join(root_, tree_.Build(suffix_, reached));
-      root_ = tree_.Join(root_, tree_.Single(carried));
-      root_ = tree_.Join(root_, tree_.Build(reached, reached + length - 1));
+      touched_.Append(suffix_, reached);
+      touched_.Append(carried, carried + 1);
+      touched_.Append(reached, reached + length - 1);
       suffix_ = reached + length;
       carried = suffix_ - 1;
       reached = earlierAfter_[carried];
@@ -383,15 +583,14 @@ public:
 
   void Flatten(std::vector<std::uint32_t>& out) const {
     for (std::uint32_t i = lo_; i < hi_; ++i) out.push_back(i);
-    tree_.Flatten(root_, out);
+    touched_.Flatten(out);
     for (std::uint32_t i = suffix_; i < end_; ++i) out.push_back(i);
   }
   std::span<const std::uint32_t> Keys() const { return keys_; }
 
 private:
   std::vector<std::uint32_t> keys_;
-  RestTree tree_;
-  std::uint32_t root_ = Nil;
+  Touched touched_;
   std::uint32_t end_;
   std::uint32_t lo_, hi_;  // the untouched part before the tree
   std::uint32_t suffix_;   // the untouched end, suffix_ .. end_ - 1
