@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
-#include <ranges>
 #include <utility>
 
 namespace velt {
@@ -39,6 +38,23 @@ std::vector<std::uint32_t> OrderKeys(std::span<const TObsTime> times) {
   return keys;
 }
 
+// The record numbers first .. last - 1, for a range-for (iota_view is not
+// usable with every compiler the project builds with).
+struct IdRun {
+  struct Iterator {
+    std::uint32_t id;
+    std::uint32_t operator*() const { return id; }
+    Iterator& operator++() {
+      ++id;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return id != other.id; }
+  };
+  std::uint32_t first, last;
+  Iterator begin() const { return {first}; }
+  Iterator end() const { return {last}; }
+};
+
 // The rest of the table after the cursor, in table order, as a treap whose
 // nodes are the records themselves (node i is record i). Each subtree knows
 // its size, its earliest key, the keys of its first and last records and how
@@ -52,7 +68,7 @@ public:
 
   // The tree of the records first .. last - 1, in that order.
   std::uint32_t Build(std::uint32_t first, std::uint32_t last) {
-    return Build(std::ranges::iota_view<std::uint32_t, std::uint32_t>(first, last));
+    return Build(IdRun{first, last});
   }
 
   // The tree of the records ids, in that order, wherever they were before.
