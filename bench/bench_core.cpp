@@ -128,13 +128,17 @@ void SortTableByTime(benchmark::State& state, const velt::EchoTable& prepared) {
 // As after start-up with a partial tally: the data file's records first, in
 // time order, with every other hour's images missing from it; the listing
 // appends those images after them.
-void BM_SortByTimePartial(benchmark::State& state) {
-  const std::vector<std::string> names = velt_bench::SeriesNames(state.range(0));
-  velt::EchoTable table;
+void PartialTally(velt::EchoTable& table, std::int64_t images) {
+  const std::vector<std::string> names = velt_bench::SeriesNames(images);
   table.InitTable(velt::ClockRefOf(2026, 12));
   for (std::size_t i = 0; i < names.size(); ++i)
     if ((i / 6) % 2 == 0) table.StoreFromFile(names[i], "3", "1", "0", "10", "NS");
   table.AddFiles(names);
+}
+
+void BM_SortByTimePartial(benchmark::State& state) {
+  velt::EchoTable table;
+  PartialTally(table, state.range(0));
   SortTableByTime(state, table);
 }
 BENCHMARK(BM_SortByTimePartial)->Arg(4320)->Arg(52560)->Unit(benchmark::kMillisecond);
@@ -159,12 +163,8 @@ BENCHMARK(BM_SortByTimeFiveMinute)->Arg(4320)->Arg(52560)->Unit(benchmark::kMill
 // month's records fit in the cache and a year's do not, so the time per
 // record is not that of a month.)
 void BM_SearchesPartial(benchmark::State& state) {
-  const std::vector<std::string> names = velt_bench::SeriesNames(state.range(0));
   velt::EchoTable table;
-  table.InitTable(velt::ClockRefOf(2026, 12));
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if ((i / 6) % 2 == 0) table.StoreFromFile(names[i], "3", "1", "0", "10", "NS");
-  table.AddFiles(names);
+  PartialTally(table, state.range(0));
   const std::string first = table.Records().front().FileName;
   const std::string last = table.Records().back().FileName;
   table.SetMarked(last);
