@@ -35,6 +35,17 @@ void WriteSpectrogram(const QString& path, QRgb background) {
   ASSERT_TRUE(image.save(path, "PNG"));
 }
 
+// Notes that a widget of the given name was shown.
+struct ShowSpy : QObject {
+  explicit ShowSpy(const char* name) : name(name) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->objectName() == name) shown = true;
+    return false;
+  }
+  QString name;
+  bool shown = false;
+};
+
 class ProgramWindowsTest : public ::testing::TestWithParam<int> {
 protected:
   void SetUp() override {
@@ -136,7 +147,13 @@ TEST_P(ProgramWindowsTest, EveryItemOpensItsWindowOrDoesItsCommand) {
 
   // Recompression of every listed image: the window runs to its end itself.
   const auto sizeBefore = fs::file_size(Path("a", "2612132300.png"));
-  EXPECT_EQ(TriggerModal("N05", [](QWidget*) {}), "PNGForm");
+  // A batch of two small files may end before any timer runs: the window's
+  // showing is seen as it happens.
+  ShowSpy pngForm("PNGForm");
+  qApp->installEventFilter(&pngForm);
+  Item("N05")->trigger();
+  qApp->removeEventFilter(&pngForm);
+  EXPECT_TRUE(pngForm.shown);
   EXPECT_LE(fs::file_size(Path("a", "2612132300.png")), sizeBefore);
 
   // Settings: saved beside the program.
