@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -22,6 +21,7 @@
 #include "core/directory_listing.h"
 #include "core/text_file.h"
 #include "settings/settings.h"
+#include "tests/ui/two_nights.h"
 #include "ui/form1.h"
 
 namespace velt {
@@ -29,28 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A 720 x 720 palette picture of one background colour, which tells the
-// images apart.
-void WriteSpectrogram(const QString& path, QRgb background) {
-  QImage image(720, 720, QImage::Format_Indexed8);
-  image.setColorTable({background});
-  image.fill(0);
-  ASSERT_TRUE(image.save(path, "PNG"));
-}
-
-// Two image directories of a night: "a", where the program starts, and "b".
-class Form1MenuTest : public ::testing::Test {
+class Form1MenuTest : public ::testing::Test, protected TwoNights {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(root_.isValid());
-    previousDir_ = QDir::currentPath();
-    QDir(root_.path()).mkdir("a");
-    QDir(root_.path()).mkdir("b");
-    WriteSpectrogram(In("a", "2612132300.png"), qRgb(10, 20, 30));
-    WriteSpectrogram(In("a", "2612132310.png"), qRgb(40, 20, 30));
-    WriteSpectrogram(In("b", "2612140000.png"), qRgb(70, 20, 30));
-    WriteSpectrogram(In("b", "2612140010.png"), qRgb(100, 20, 30));
-  }
+  void SetUp() override { MakeNights(2); }
   void TearDown() override {
     if (form_) {
       form_->hide();
@@ -60,19 +41,8 @@ protected:
     QDir::setCurrent(previousDir_);
   }
 
-  QString In(const char* dir, const char* name) const { return root_.filePath(QString(dir) + "/" + name); }
-  std::string Path(const char* dir, const char* name = "") const {
-    return name[0] ? In(dir, name).toStdString() : root_.filePath(dir).toStdString();
-  }
-  std::string ProgramPath() const { return Path("a", "veltview"); }
-
   TForm1& Start(int language = 0) {
-    TCnfData cnf;
-    DefaultSettings(cnf, ProgramPath());
-    cnf.Language = std::uint8_t(language);
-    const SettingsImage image = MakeSettingsImage(cnf);
-    WriteFileBytes(Path("a", "veltview.ini"),
-                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    WriteSettings(language);
     form_ = std::make_unique<TForm1>(dialogs_, ProgramPath());
     form_->ChooseDirectory = [this](std::string& directory) {
       ++chooserRuns_;
@@ -108,8 +78,6 @@ protected:
   }
   bool InDirectory(const char* dir) { return SameDirectory(".", Path(dir)); }
 
-  QTemporaryDir root_;
-  QString previousDir_;
   ScriptedDialogs dialogs_;
   std::unique_ptr<TForm1> form_;
   std::optional<std::string> chosen_;

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -22,18 +21,12 @@
 #include "core/directory_listing.h"
 #include "core/text_file.h"
 #include "settings/settings.h"
+#include "tests/ui/two_nights.h"
 
 namespace velt {
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteSpectrogram(const QString& path, QRgb background) {
-  QImage image(720, 720, QImage::Format_Indexed8);
-  image.setColorTable({background});
-  image.fill(0);
-  ASSERT_TRUE(image.save(path, "PNG"));
-}
 
 // Notes that a widget of the given name was shown.
 struct ShowSpy : QObject {
@@ -46,22 +39,11 @@ struct ShowSpy : QObject {
   bool shown = false;
 };
 
-class ProgramWindowsTest : public ::testing::TestWithParam<int> {
+class ProgramWindowsTest : public ::testing::TestWithParam<int>, protected TwoNights {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(root_.isValid());
-    previousDir_ = QDir::currentPath();
-    for (const char* dir : {"a", "b"}) QDir(root_.path()).mkdir(dir);
-    WriteSpectrogram(In("a", "2612132300.png"), qRgb(10, 20, 30));
-    WriteSpectrogram(In("a", "2612132310.png"), qRgb(40, 20, 30));
-    WriteSpectrogram(In("b", "2612140000.png"), qRgb(70, 20, 30));
-
-    TCnfData cnf;
-    DefaultSettings(cnf, ProgramPath());
-    cnf.Language = std::uint8_t(GetParam());
-    const SettingsImage image = MakeSettingsImage(cnf);
-    WriteFileBytes(Path("a", "veltview.ini"),
-                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    MakeNights(1);
+    WriteSettings(GetParam());
     form_ = std::make_unique<TForm1>(dialogs_, ProgramPath());
     windows_ = std::make_unique<ProgramWindows>(*form_, dialogs_);
   }
@@ -75,11 +57,6 @@ protected:
     QDir::setCurrent(previousDir_);
   }
 
-  QString In(const char* dir, const char* name) const { return root_.filePath(QString(dir) + "/" + name); }
-  std::string Path(const char* dir, const char* name = "") const {
-    return name[0] ? In(dir, name).toStdString() : root_.filePath(dir).toStdString();
-  }
-  std::string ProgramPath() const { return Path("a", "veltview"); }
   bool English() const { return GetParam() == 1; }
 
   QAction* Item(const char* name) {
@@ -112,8 +89,6 @@ protected:
   }
   bool InDirectory(const char* dir) { return SameDirectory(".", Path(dir)); }
 
-  QTemporaryDir root_;
-  QString previousDir_;
   ScriptedDialogs dialogs_;
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<ProgramWindows> windows_;
