@@ -120,7 +120,7 @@ void SortTableByTime(benchmark::State& state, const velt::EchoTable& prepared) {
     table = prepared;  // the previous copy is freed here, outside the timing
     state.ResumeTiming();
     table.SortByTime();
-    benchmark::DoNotOptimize(table.Records().data());
+    benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(prepared.Size()));
 }

@@ -20,7 +20,12 @@ namespace {
 const std::vector<std::string>& Year() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n;
-    for (int i = 0; i < 52560; ++i) n.push_back("y" + std::to_string(i) + ".png");
+    for (int i = 0; i < 52560; ++i) {
+      std::string name(1, 'y');  // appended, not "y" + ...: GCC 12 warns wrongly at -O3 (-Wrestrict)
+      name += std::to_string(i);
+      name += ".png";
+      n.push_back(std::move(name));
+    }
     return n;
   }();
   return names;

@@ -23,17 +23,26 @@ void EchoTable::InitTable(const ClockRef& clock) {
 
 void EchoTable::Reserve(std::size_t records) {
   records_.reserve(records);
+  order_.reserve(records);
+  place_.reserve(records);
   times_.reserve(records);
   index_.Reserve(records, NameAt());
 }
 
 void EchoTable::ClearTable() {
   records_.clear();
+  order_.clear();
+  place_.clear();
   times_.clear();
   index_.Clear();
 }
 
 std::size_t EchoTable::IndexOf(std::string_view name) const {
+  const std::size_t slot = SlotOf(name);
+  return slot == npos ? npos : place_[slot];
+}
+
+std::size_t EchoTable::SlotOf(std::string_view name) const {
   std::size_t i = index_.Find(name, NameAt());
   if (i != npos) return i;
   for (const std::string& spelling : OtherSpellings(name)) {
@@ -44,7 +53,7 @@ std::size_t EchoTable::IndexOf(std::string_view name) const {
 }
 
 const TEData0* EchoTable::Find(std::string_view name) const {
-  const std::size_t i = IndexOf(name);
+  const std::size_t i = SlotOf(name);
   return i == npos ? nullptr : &records_[i];
 }
 
@@ -59,11 +68,13 @@ TEData0 EchoTable::FreshRecord(std::string_view name) const {
 }
 
 std::size_t EchoTable::Append(TEData0 record) {
-  const std::size_t i = records_.size();
+  const auto slot = static_cast<std::uint32_t>(records_.size());
+  order_.push_back(slot);
+  place_.push_back(static_cast<std::uint32_t>(order_.size() - 1));
   times_.push_back(record.ObsTime);
   records_.push_back(std::move(record));
-  index_.Insert(records_[i].FileName, i, NameAt());
-  return i;
+  index_.Insert(records_[slot].FileName, slot, NameAt());
+  return slot;
 }
 
 template <typename Names>
@@ -74,7 +85,7 @@ void EchoTable::AddNames(const Names& names) {
     Reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (i + ahead < names.size()) index_.Prefetch(names[i + ahead]);
-      if (IndexOf(names[i]) == npos) Append(FreshRecord(names[i]));
+      if (SlotOf(names[i]) == npos) Append(FreshRecord(names[i]));
     }
     return;
   }
@@ -83,7 +94,7 @@ void EchoTable::AddNames(const Names& names) {
   std::vector<std::uint32_t> missing;
   std::uint32_t at = 0;
   for (std::string_view name : names) {
-    const std::size_t i = IndexOf(name);
+    const std::size_t i = SlotOf(name);
     if (i == npos) {
       missing.push_back(at);
     } else if (records_[i].FileName != name && records_[i].ListedName.empty()) {
@@ -94,7 +105,7 @@ void EchoTable::AddNames(const Names& names) {
   Reserve(records_.size() + missing.size());
   for (std::uint32_t i : missing) {
     const std::string_view name = names[i];
-    if (IndexOf(name) == npos) Append(FreshRecord(name));  // the list may name it twice
+    if (SlotOf(name) == npos) Append(FreshRecord(name));  // the list may name it twice
   }
 }
 
@@ -132,7 +143,7 @@ bool StoreValues(TEData0& r, std::string_view echo, std::string_view longEcho, s
 void EchoTable::CommitRecord(std::string_view name, std::string_view echo,
                              std::string_view longEcho, std::string_view minutes,
                              std::string_view memo, std::string_view other, bool mark) {
-  std::size_t i = IndexOf(name);
+  std::size_t i = SlotOf(name);
   if (i == npos) i = Append(FreshRecord(name));
   TEData0& r = records_[i];
   if (StoreValues(r, echo, longEcho, minutes, memo, other) && r.PngPending && hook_) {
@@ -155,14 +166,14 @@ TEData0 EchoTable::CommittedRecord(std::string_view name, std::string_view echo,
 
 void EchoTable::StoreEdited(std::string_view name, std::string_view echo, std::string_view longEcho,
                             std::string_view minutes, std::string_view memo, std::string_view other) {
-  std::size_t i = IndexOf(name);
+  std::size_t i = SlotOf(name);
   if (i == npos) i = Append(FreshRecord(name));
   StoreValues(records_[i], echo, longEcho, minutes, memo, other);
   records_[i].Edited = true;
 }
 
 void EchoTable::ResetRecord(std::string_view name) {
-  const std::size_t i = IndexOf(name);
+  const std::size_t i = SlotOf(name);
   if (i == npos) return;
   TEData0& r = records_[i];
   r.EchoCount.clear();
@@ -190,56 +201,33 @@ bool EchoTable::HasMarks() const {
 }
 
 void EchoTable::SortByTime() {
-  std::vector<std::uint32_t> order = SortByTimeOrder(times_);
-  std::vector<std::uint32_t> placeOf(order.size());
+  const std::vector<std::uint32_t> order = SortByTimeOrder(times_);
   bool moves = false;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    placeOf[order[i]] = static_cast<std::uint32_t>(i);
-    moves = moves || order[i] != i;
-  }
+  for (std::size_t i = 0; i < order.size() && !moves; ++i) moves = order[i] != i;
   if (!moves) return;
-  // Move the records along the cycles of the order, in place. The record to
-  // move next is a random one of the table: the loads are started a few
-  // steps ahead along the cycle, so that they overlap.
-  constexpr std::uint32_t placed = static_cast<std::uint32_t>(-1);
-  constexpr int lookAhead = 8;
-  const auto prefetch = [this](std::size_t i) {
-    const char* bytes = reinterpret_cast<const char*>(&records_[i]);
-    for (std::size_t line = 0; line < sizeof(TEData0); line += 64) __builtin_prefetch(bytes + line);
-  };
-  for (std::size_t start = 0; start < order.size(); ++start) {
-    if (order[start] == start || order[start] == placed) continue;
-    std::size_t ahead = order[start];
-    for (int k = 0; k < lookAhead && ahead != start; ++k, ahead = order[ahead]) prefetch(ahead);
-    TEData0 first = std::move(records_[start]);
-    std::size_t at = start;
-    for (std::size_t from = order[at]; from != start; from = order[at]) {
-      if (ahead != start) {
-        prefetch(ahead);
-        ahead = order[ahead];
-      }
-      records_[at] = std::move(records_[from]);
-      times_[at] = times_[from];
-      order[at] = placed;
-      at = from;
-    }
-    records_[at] = std::move(first);
-    times_[at] = records_[at].ObsTime;
-    order[at] = placed;
+  // Only the places move: the record that comes to position i is the one
+  // that was at order[i].
+  std::vector<std::uint32_t> newOrder(order.size());
+  std::vector<TObsTime> newTimes(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    newOrder[i] = order_[order[i]];
+    newTimes[i] = times_[order[i]];
+    place_[newOrder[i]] = static_cast<std::uint32_t>(i);
   }
-  index_.Renumber(placeOf);
+  order_ = std::move(newOrder);
+  times_ = std::move(newTimes);
 }
 
 void EchoTable::ListDataLines(std::vector<std::string>& lines) const {
   lines.clear();
-  for (const TEData0& r : records_) {
+  for (const TEData0& r : Records()) {
     if (r.HasData()) lines.push_back(ShownDataLine(r));
   }
 }
 
 void EchoTable::ListMarked(std::vector<std::string>& names) const {
   names.clear();
-  for (const TEData0& r : records_) {
+  for (const TEData0& r : Records()) {
     if (r.Marked) names.push_back(ShownName(r.FileName));
   }
 }
@@ -247,17 +235,17 @@ void EchoTable::ListMarked(std::vector<std::string>& names) const {
 std::string EchoTable::NextUnfilled(std::string_view name) const {
   const std::size_t start = IndexOf(name);
   if (start == npos) return {};
-  for (std::size_t i = start; i < records_.size(); ++i) {
-    if (!records_[i].HasData()) return records_[i].ImageName();
+  for (std::size_t i = start; i < Size(); ++i) {
+    if (!At(i).HasData()) return At(i).ImageName();
   }
   return {};
 }
 
 std::string EchoTable::PrevUnfilled(std::string_view name) const {
   std::size_t start = IndexOf(name);
-  if (start == npos) start = records_.size();
+  if (start == npos) start = Size();
   for (std::size_t i = start; i-- > 0;) {
-    if (!records_[i].HasData()) return records_[i].ImageName();
+    if (!At(i).HasData()) return At(i).ImageName();
   }
   return {};
 }
@@ -265,17 +253,17 @@ std::string EchoTable::PrevUnfilled(std::string_view name) const {
 std::string EchoTable::NextMarked(std::string_view name) const {
   const std::size_t start = IndexOf(name);
   if (start == npos) return {};
-  for (std::size_t i = start + 1; i < records_.size(); ++i) {
-    if (records_[i].Marked) return records_[i].ImageName();
+  for (std::size_t i = start + 1; i < Size(); ++i) {
+    if (At(i).Marked) return At(i).ImageName();
   }
   return {};
 }
 
 std::string EchoTable::PrevMarked(std::string_view name) const {
   std::size_t start = IndexOf(name);
-  if (start == npos) start = records_.size();
+  if (start == npos) start = Size();
   for (std::size_t i = start; i-- > 0;) {
-    if (records_[i].Marked) return records_[i].ImageName();
+    if (At(i).Marked) return At(i).ImageName();
   }
   return {};
 }
@@ -283,7 +271,7 @@ std::string EchoTable::PrevMarked(std::string_view name) const {
 void EchoTable::StoreFromFile(std::string_view name, std::string_view echo,
                               std::string_view longEcho, std::string_view other,
                               std::string_view minutes, std::string_view memo) {
-  std::size_t i = IndexOf(name);
+  std::size_t i = SlotOf(name);
   if (i == npos) {
     TEData0 record;
     record.FileName = std::string(name);
@@ -303,14 +291,14 @@ void EchoTable::StoreFromFile(std::string_view name, std::string_view echo,
 }
 
 bool EchoTable::SetMarked(std::string_view name, bool marked) {
-  const std::size_t i = IndexOf(name);
+  const std::size_t i = SlotOf(name);
   if (i == npos) return false;
   records_[i].Marked = marked;
   return true;
 }
 
 void EchoTable::FillEmptyCounts(std::size_t position) {
-  TEData0& r = records_[position];
+  TEData0& r = At(position);
   if (r.EchoCount.empty()) r.EchoCount.push_back('0');
   if (r.LongEchoCount.empty()) r.LongEchoCount.push_back('0');
   if (r.OtherCount.empty()) r.OtherCount.push_back('0');

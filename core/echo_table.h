@@ -6,6 +6,10 @@
 // always appended. Names are compared byte for byte and are unique in the
 // table; lookups by name go through an index kept beside the sequence.
 //
+// The records themselves never move once added: the table order is a list
+// of their places, so that sorting a year of records moves four bytes per
+// record, not the record.
+//
 // Every text is held as bytes, exactly as it came: names as the directory
 // listing or the data file gives them, values as the data file gives them
 // or as the window stored them (cp932.h: ShownText, StoredText). A name
@@ -14,7 +18,9 @@
 // in cp932, and the other way round.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +54,47 @@ struct TEData0 {
   bool HasData() const { return Edited || FromFile; }
   // The name of the image file.
   const std::string& ImageName() const { return ListedName.empty() ? FileName : ListedName; }
+};
+
+// Records in an order, read only: a table's records in table order, or the
+// records of a vector as they stand.
+class RecordsInOrder {
+public:
+  RecordsInOrder(const std::vector<TEData0>& records) : records_(&records) {}  // NOLINT: implicit on purpose
+  RecordsInOrder(const std::vector<TEData0>& records, const std::vector<std::uint32_t>& order)
+      : records_(&records), order_(&order) {}
+
+  class const_iterator {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = TEData0;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const TEData0*;
+    using reference = const TEData0&;
+    const_iterator() = default;
+    const_iterator(const RecordsInOrder* list, std::size_t at) : list_(list), at_(at) {}
+    reference operator*() const { return (*list_)[at_]; }
+    pointer operator->() const { return &(*list_)[at_]; }
+    const_iterator& operator++() { return ++at_, *this; }
+    const_iterator operator++(int) { return const_iterator(list_, at_++); }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+  private:
+    const RecordsInOrder* list_ = nullptr;
+    std::size_t at_ = 0;
+  };
+
+  std::size_t size() const { return order_ ? order_->size() : records_->size(); }
+  bool empty() const { return size() == 0; }
+  const TEData0& operator[](std::size_t i) const { return (*records_)[order_ ? (*order_)[i] : i]; }
+  const TEData0& front() const { return (*this)[0]; }
+  const TEData0& back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
+
+private:
+  const std::vector<TEData0>* records_;
+  const std::vector<std::uint32_t>* order_ = nullptr;  // none: the records' own order
 };
 
 // What the main window shows for an image.
@@ -120,7 +167,7 @@ public:
   // record exactly ten minutes after the one before it is taken as in place.
   // A normal series of distinct slots ends fully sorted. The order is found
   // without rescanning the table (core/sort_by_time.h): a year of records
-  // costs a logarithm per record.
+  // costs a logarithm per record. Only the list of places is reordered.
   void SortByTime();
 
   // The data line of every record with data, in table order, as the window
@@ -138,9 +185,10 @@ public:
   std::string NextMarked(std::string_view name) const;    // the start itself does not count
   std::string PrevMarked(std::string_view name) const;
 
-  // Read access in table order (text viewer, graph, tests).
-  const std::vector<TEData0>& Records() const { return records_; }
-  std::size_t Size() const { return records_.size(); }
+  // Read access in table order (text viewer, graph, tests). The view lasts
+  // until the table next changes.
+  RecordsInOrder Records() const { return RecordsInOrder(records_, order_); }
+  std::size_t Size() const { return order_.size(); }
   const TEData0* Find(std::string_view name) const;
 
   // --- used by the echo data and mark list files ---
@@ -169,8 +217,12 @@ public:
   void Reserve(std::size_t records);
 
 private:
-  // Position of a name, or npos.
+  // Where the record of a name is kept in records_, or npos.
+  std::size_t SlotOf(std::string_view name) const;
+  // Position of a name in table order, or npos.
   std::size_t IndexOf(std::string_view name) const;
+  TEData0& At(std::size_t position) { return records_[order_[position]]; }
+  const TEData0& At(std::size_t position) const { return records_[order_[position]]; }
   TEData0 FreshRecord(std::string_view name) const;
   template <typename Names>
   void AddNames(const Names& names);
@@ -180,9 +232,11 @@ private:
   }
 
   ClockRef clock_;
-  std::vector<TEData0> records_;
-  std::vector<TObsTime> times_;  // the records' ObsTime, in table order, for the sort
-  NameIndex index_;
+  std::vector<TEData0> records_;       // in the order they were added; never moved
+  std::vector<std::uint32_t> order_;   // table position -> slot in records_
+  std::vector<std::uint32_t> place_;   // slot in records_ -> table position
+  std::vector<TObsTime> times_;        // the records' ObsTime, in table order, for the sort
+  NameIndex index_;                    // name -> slot in records_
   RecompressHook hook_;
 };
 

@@ -35,7 +35,7 @@ TObsTime HourOf(TObsTime time) {
 
 // The code of an hour without a rate: the most frequent, a tie going to the
 // one seen first (the records come in time order).
-std::string HourCode(const std::vector<TEData0>& records, const Counted* first, const Counted* last,
+std::string HourCode(const RecordsInOrder& records, const Counted* first, const Counted* last,
                      const CodeMatcher& codes) {
   std::vector<std::pair<std::string_view, int>> tally;
   for (const Counted* c = first; c != last; ++c) {
@@ -107,7 +107,7 @@ bool WholeNumber(std::string_view text, std::int64_t& value) {
   return true;
 }
 
-HourlyTally HourlyCounts(const std::vector<TEData0>& records, const CodeMatcher& codes) {
+HourlyTally HourlyCounts(const RecordsInOrder& records, const CodeMatcher& codes) {
   HourlyTally tally;
   std::vector<Counted> counted;
   counted.reserve(records.size());

@@ -100,6 +100,6 @@ std::int64_t RoundedRate(std::int64_t echo, std::int64_t minutes);
 bool WholeNumber(std::string_view text, std::int64_t& value);
 
 // The figures of the records with data, in any order of the records.
-HourlyTally HourlyCounts(const std::vector<TEData0>& records, const CodeMatcher& codes);
+HourlyTally HourlyCounts(const RecordsInOrder& records, const CodeMatcher& codes);
 
 }  // namespace velt

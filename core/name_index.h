@@ -6,7 +6,8 @@
 // a megabyte and reading a data file or listing a directory stays linear.
 //
 // Every operation that needs a name takes nameAt(position), which gives the
-// name of the record at a position.
+// name of the record at a position. The table gives the place where it keeps
+// a record, which sorting the table does not change.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,12 +53,6 @@ public:
     if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.empty() ? 64 : slots_.size() * 2, nameAt);
     Place(Hash(name), position);
     ++size_;
-  }
-
-  // Every record has moved: the one at position p is now at newPlace[p].
-  void Renumber(const std::vector<std::uint32_t>& newPlace) {
-    for (Slot& slot : slots_)
-      if (slot.Position != kEmpty) slot.Position = newPlace[slot.Position];
   }
 
 private:

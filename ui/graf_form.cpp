@@ -40,7 +40,7 @@ int EchoValue(const std::string& bytes) {
 
 }  // namespace
 
-GraphSeries CollectSeries(const std::vector<TEData0>& records) {
+GraphSeries CollectSeries(const RecordsInOrder& records) {
   GraphSeries series;
   for (const TEData0& record : records) {
     const int count = EchoValue(record.EchoCount);

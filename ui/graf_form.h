@@ -48,7 +48,7 @@ struct GraphSeries {
 // with data give the points. An empty count is 0; a count that is not an
 // integer (a hand-edited data file) raises the parser's error, with the text
 // as the window shows it.
-GraphSeries CollectSeries(const std::vector<TEData0>& records);
+GraphSeries CollectSeries(const RecordsInOrder& records);
 
 // The track bar's largest position for n images with data: the last five are
 // always drawn together.

@@ -238,8 +238,9 @@ TEST(SortByTimeOrder, SameOrderAsTheExchangeSortOnLargeTables) {
   for (const Shape& shape : shapes) ExpectSameAsReference(shape.times, shape.what);
 }
 
-// The table itself: records move whole, and the name index follows them.
-TEST(SortByTimeOrder, TableOfAPartialTallyMovesWholeRecordsAndStaysFindable) {
+// The table itself: records keep their values and stay findable by name, and
+// positions follow the new order.
+TEST(SortByTimeOrder, TableOfAPartialTallyKeepsWholeRecordsFindableThroughTwoSorts) {
   EchoTable table;
   table.InitTable(ClockRefOf(2026, 12));
   std::vector<std::string> names;
@@ -279,6 +280,36 @@ TEST(SortByTimeOrder, TableOfAPartialTallyMovesWholeRecordsAndStaysFindable) {
   // The searches follow the new order.
   EXPECT_EQ(table.NextMarked(table.Records().front().FileName), names[7]);
   EXPECT_EQ(table.NextUnfilled(names[0]), names[6]);
+  EXPECT_EQ(table.PrevUnfilled(names[12]), names[11]);
+  EXPECT_EQ(table.PrevMarked("image.png"), names[7]);
+
+  // Records added after a sort come last and take part in the next one; a
+  // position given to the table is a position in its new order.
+  std::vector<std::string> later;
+  for (int slot = 5; slot >= 0; --slot) later.push_back("26010400" + std::to_string(slot) + "0.png");
+  later.push_back(names[3]);  // listed again: no second record
+  table.AddFiles(later);
+  table.CommitRecord("2601040010.png", "2", "", "10", "", "", false);
+  times.clear();
+  before.clear();
+  for (const TEData0& r : table.Records()) {
+    times.push_back(r.ObsTime);
+    before.push_back(r.FileName);
+  }
+  ASSERT_EQ(table.Size(), names.size() + 7);
+  const std::vector<std::uint32_t> again = ReferenceExchangeSort(times);
+  table.SortByTime();
+  for (std::size_t i = 0; i < table.Size(); ++i) {
+    const TEData0& r = table.Records()[i];
+    ASSERT_EQ(r.FileName, before[again[i]]) << i;
+    EXPECT_EQ(table.Find(r.FileName), &r) << r.FileName;
+  }
+  const std::size_t at = names.size();  // the first image of the fourth day
+  ASSERT_EQ(table.Records()[at + 1].FileName, "2601040010.png");
+  table.FillEmptyCounts(at + 1);
+  EXPECT_EQ(table.Find("2601040010.png")->LongEchoCount, "0");
+  EXPECT_TRUE(table.Find("2601040000.png")->LongEchoCount.empty());
+  EXPECT_EQ(table.NextUnfilled("2601040010.png"), "2601040020.png");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ Bytes Rows(std::initializer_list<Bytes> rows) {
   Bytes raw;
   for (const Bytes& row : rows) {
     raw.push_back(0);
-    raw.insert(raw.end(), row.begin(), row.end());
+    for (std::uint8_t byte : row) raw.push_back(byte);  // not insert: GCC 12 warns wrongly at -O3 (-Warray-bounds)
   }
   return raw;
 }
@@ -679,7 +679,7 @@ TEST(PngReader, RowTransformOnlyForFilesThatSayTheirRowsAreTransformed) {
   png.RowKey = "";
   png.OnNeedKey = [&](TZUZIZIReadStream&, std::string& key) {
     keysAsked.push_back(key);
-    key = "Z";
+    key.assign(1, 'Z');  // not = "Z": GCC 12 warns wrongly at -O3 (-Wrestrict)
   };
   png.OnDecodeRow = [](TZUZIZIReadStream&, uint8_t* row, const std::string& key, int rowNumber, int length) {
     EXPECT_EQ(rowNumber, 0);

@@ -465,8 +465,12 @@ TEST(RecompressReport, ALongListEndsWithTheCountOfTheRest) {
   std::vector<std::string> names;
   std::vector<TPNGForm::Problem> problems;
   for (size_t i = 0; i < 30; ++i) {
-    names.push_back("f" + std::to_string(i) + ".png");
-    if (problems.size() < TPNGForm::ReportLimit) problems.push_back({i, {RecompressOutcome::Recompressed, "f" + std::to_string(i) + ".png: Permission denied"}});
+    std::string name(1, 'f');  // appended, not "f" + ...: GCC 12 warns wrongly at -O3 (-Wrestrict)
+    name += std::to_string(i);
+    name += ".png";
+    names.push_back(name);
+    if (problems.size() < TPNGForm::ReportLimit)
+      problems.push_back({i, {RecompressOutcome::Recompressed, name + ": Permission denied"}});
   }
   const std::string ja = RecompressReportText(names, problems, 30, 0);
   EXPECT_EQ(std::count(ja.begin(), ja.end(), '\r'), 21);
@@ -538,7 +542,12 @@ TEST_F(Batch, StoppingInTheMiddle) {
 // first problem files for its report, not one entry per file.
 TEST_F(Batch, AYearOfNamesRunsToItsEnd) {
   std::vector<std::string> year;
-  for (int i = 0; i < 52560; ++i) year.push_back("y" + std::to_string(i) + ".png");
+  for (int i = 0; i < 52560; ++i) {
+    std::string name(1, 'y');  // appended, not "y" + ...: GCC 12 warns wrongly at -O3 (-Wrestrict)
+    name += std::to_string(i);
+    name += ".png";
+    year.push_back(std::move(name));
+  }
   std::atomic<int> steps{0};
   Window().SetStep([&](const std::string& name) {
     ++steps;
