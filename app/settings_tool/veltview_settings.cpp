@@ -47,6 +47,12 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
+  const std::string first = argv[1];
+  if (first == "--help" || first == "-h") {
+    Usage();
+    return 0;
+  }
+  if (first.starts_with("-")) return Usage();  // options come after the program's path
   const std::string program = std::filesystem::absolute(argv[1]).string();
   std::string dataDir;
   int language = -1;
